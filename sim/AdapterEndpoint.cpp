@@ -1,0 +1,248 @@
+#include "AdapterEndpoint.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "RequestDecoder.h"
+#include "platform/AdapterWire.h"
+
+namespace sim {
+namespace {
+
+namespace wire = platform::wire;
+
+bool receiveAll(int fd, uint8_t* data, size_t length) {
+    while (length > 0) {
+        ssize_t got = ::recv(fd, data, length, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        data += got;
+        length -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool sendAll(int fd, const uint8_t* data, size_t length) {
+    while (length > 0) {
+        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool sendReply(int fd, const WireReply& reply) {
+    std::vector<uint8_t> bytes(wire::kHeaderSize + reply.payload.size());
+    wire::encodeReplyHeader(reply.header, bytes.data());
+    std::copy(reply.payload.begin(), reply.payload.end(), bytes.begin() + wire::kHeaderSize);
+    return sendAll(fd, bytes.data(), bytes.size());
+}
+
+sockaddr_un unixAddress(const std::string& path, bool& fits) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    fits = path.size() < sizeof address.sun_path;
+    if (fits) {
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    }
+    return address;
+}
+
+// True when a driver already answers on that socket.
+bool someoneListens(const std::string& path) {
+    bool fits = false;
+    sockaddr_un address = unixAddress(path, fits);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!fits || fd < 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return listening;
+}
+
+}  // namespace
+
+AdapterEndpoint::AdapterEndpoint(std::string directory, std::string name, std::string infoText,
+                                 std::unique_ptr<DriverModel> model)
+    : directory_(std::move(directory)),
+      name_(std::move(name)),
+      infoText_(std::move(infoText)),
+      model_(std::move(model)) {}
+
+AdapterEndpoint::~AdapterEndpoint() {
+    stop();
+}
+
+bool AdapterEndpoint::start() {
+    if (!wire::isValidAdapterName(name_)) {
+        std::fprintf(stderr, "invalid adapter name: %s\n", name_.c_str());
+        return false;
+    }
+    if (someoneListens(socketPath())) {
+        std::fprintf(stderr, "adapter %s is already registered\n", name_.c_str());
+        return false;
+    }
+    // Bound under a name the registry walk ignores, then renamed: the adapter appears only
+    // once it accepts connections.
+    std::string pendingPath = socketPath() + ".new";
+    bool fits = false;
+    sockaddr_un address = unixAddress(pendingPath, fits);
+    if (!fits) {
+        std::fprintf(stderr, "adapter directory path too long: %s\n", directory_.c_str());
+        return false;
+    }
+    ::unlink(pendingPath.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 16) != 0) {
+        std::fprintf(stderr, "cannot listen on %s: %s\n", pendingPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string infoPending = infoPath() + ".new";
+    if (FILE* info = std::fopen(infoPending.c_str(), "w")) {
+        std::fputs(infoText_.c_str(), info);
+        std::fclose(info);
+        ::rename(infoPending.c_str(), infoPath().c_str());
+    }
+    if (::rename(pendingPath.c_str(), socketPath().c_str()) != 0) {
+        std::fprintf(stderr, "cannot register %s: %s\n", socketPath().c_str(), std::strerror(errno));
+        return false;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void AdapterEndpoint::stop() {
+    if (stopping_.exchange(true)) {
+        return;
+    }
+    if (listenFd_ >= 0) {
+        ::unlink(socketPath().c_str());
+        ::unlink(infoPath().c_str());
+    }
+    if (wakeFd_ >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+    }
+    if (acceptThread_.joinable()) {
+        acceptThread_.join();
+    }
+    std::list<std::unique_ptr<Connection>> remaining;
+    {
+        std::lock_guard<std::mutex> guard(connectionsMutex_);
+        for (auto& connection : connections_) {
+            ::shutdown(connection->fd, SHUT_RDWR);
+        }
+        remaining.swap(connections_);
+    }
+    for (auto& connection : remaining) {
+        connection->thread.join();
+        ::close(connection->fd);
+    }
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+        wakeFd_ = -1;
+    }
+}
+
+void AdapterEndpoint::acceptLoop() {
+    for (;;) {
+        pollfd waits[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (waits[1].revents != 0 || stopping_) {
+            return;
+        }
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        reapFinishedConnections();
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        Connection& started = *connection;
+        std::lock_guard<std::mutex> guard(connectionsMutex_);
+        connections_.push_back(std::move(connection));
+        started.thread = std::thread([this, &started] { serveConnection(started); });
+    }
+}
+
+void AdapterEndpoint::reapFinishedConnections() {
+    std::list<std::unique_ptr<Connection>> finished;
+    {
+        std::lock_guard<std::mutex> guard(connectionsMutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            auto next = std::next(it);
+            if ((*it)->finished) {
+                finished.splice(finished.end(), connections_, it);
+            }
+            it = next;
+        }
+    }
+    for (auto& connection : finished) {
+        connection->thread.join();
+        ::close(connection->fd);
+    }
+}
+
+void AdapterEndpoint::serveConnection(Connection& connection) {
+    while (!stopping_ && serveOneRequest(connection.fd)) {
+    }
+    connection.finished = true;
+}
+
+bool AdapterEndpoint::serveOneRequest(int fd) {
+    uint8_t headerBytes[wire::kHeaderSize];
+    if (!receiveAll(fd, headerBytes, sizeof headerBytes)) {
+        return false;
+    }
+    auto header = wire::decodeRequestHeader(headerBytes);
+    if (!header) {
+        // Out of step with the client: answer with a failure and end the connection.
+        sendReply(fd, RequestDecoder::failure());
+        return false;
+    }
+    std::vector<uint8_t> buffer(header->bufferLength);
+    if (!receiveAll(fd, buffer.data(), buffer.size())) {
+        return false;
+    }
+    WireReply reply;
+    {
+        std::lock_guard<std::mutex> guard(requestMutex_);
+        reply = RequestDecoder(*model_).serve(*header, std::move(buffer));
+    }
+    return sendReply(fd, reply);
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#include "HalvoxCore.h"
+#include "LibraryObjects.h"
+#include "halvox.h"
+#include "ioctl_if.h"
+#include "platform/NamedLock.h"
+
+namespace {
+
+constinit LibraryObjects g_objects;
+constexpr char kLibraryLockName[] = "HLVX_MAIN";
+
+}  // namespace
+
+LibraryObjects& libraryObjects() {
+    return g_objects;
+}
+
+void createLibraryObjects() {
+    g_objects.libraryLock = new platform::NamedLock(kLibraryLockName);
+    g_objects.adapterAccess = new AdapterAccessState();
+    // The module object's constructor creates the core and runs its start-up.
+    g_objects.app = new CHalvoxApp();
+}
+
+void destroyLibraryObjects() {
+    delete g_objects.app;
+    g_objects.app = nullptr;
+    delete g_objects.core;
+    g_objects.core = nullptr;
+    delete g_objects.adapterAccess;
+    g_objects.adapterAccess = nullptr;
+    delete g_objects.libraryLock;
+    g_objects.libraryLock = nullptr;
+}
+
+__attribute__((constructor)) static void onLibraryLoad() {
+    createLibraryObjects();
+}
+
+__attribute__((destructor)) static void onLibraryUnload() {
+    destroyLibraryObjects();
+}

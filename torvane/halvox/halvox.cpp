@@ -1,0 +1,7 @@
+#include "halvox.h"
+
+#include "HalvoxCore.h"
+
+CHalvoxApp::CHalvoxApp() {
+    CHalvoxCore::instance().startUp();
+}

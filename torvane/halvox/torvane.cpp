@@ -1,0 +1,79 @@
+// The connection and request family of the library's exports.
+#include "torvane.h"
+
+#include <cstring>
+#include <vector>
+
+#include "CallFrame.h"
+#include "HalvoxCore.h"
+#include "platform/IoctlFrame.h"
+
+namespace {
+
+constexpr size_t kNameBufferSize = 2048;
+constinit char g_nameBuffer[kNameBufferSize] = {};
+constexpr char kSearchName[] = "SEARCH";
+
+}  // namespace
+
+extern "C" {
+
+int mivo_connect(const char* name) {
+    return runExport("mivo_connect", MIVO_ERR_NO_ADAPTER, [&] {
+        if (name == nullptr) {
+            return MIVO_ERR_NO_ADAPTER;
+        }
+        std::string adapterName = std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
+        CIoctl_if& link = CHalvoxCore::instance().link();
+        link.connect(adapterName);
+        return link.isOpen() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
+    });
+}
+
+int mivo_disconnect(void) {
+    return runExport("mivo_disconnect", MIVO_OK, [] {
+        CHalvoxCore::instance().link().close();
+        return MIVO_OK;
+    });
+}
+
+int mivo_exec_oid(OidRequest* request) {
+    return runExport("mivo_exec_oid", MIVO_ERR_EXCHANGE, [&] {
+        if (request == nullptr) {
+            return MIVO_ERR_EXCHANGE;
+        }
+        bool ok = CHalvoxCore::instance().link().sendIoctlMessage(request, platform::ioctl::kGuard);
+        return ok ? MIVO_OK : MIVO_ERR_EXCHANGE;
+    });
+}
+
+const char* mivo_get_connection(uint32_t index) {
+    return runExport("mivo_get_connection", static_cast<const char*>(nullptr), [&]() -> const char* {
+        std::vector<AdapterEntry> entries;
+        CHalvoxCore::instance().link().listAdapters(entries);
+        if (index >= entries.size()) {
+            return nullptr;
+        }
+        const std::string& name = entries[index].adapterName;
+        size_t length = std::min(name.size(), kNameBufferSize - 1);
+        std::memcpy(g_nameBuffer, name.data(), length);
+        g_nameBuffer[length] = '\0';
+        return g_nameBuffer;
+    });
+}
+
+int mivo_register_notify_connect_cb(mivo_connect_cb callback) {
+    return runExport("mivo_register_notify_connect_cb", MIVO_OK, [&] {
+        CHalvoxCore::instance().m_connectCallback = callback;
+        return MIVO_OK;
+    });
+}
+
+int mivo_register_notify_disconnect_cb(mivo_disconnect_cb callback) {
+    return runExport("mivo_register_notify_disconnect_cb", MIVO_OK, [&] {
+        CHalvoxCore::instance().m_disconnectCallback = callback;
+        return MIVO_OK;
+    });
+}
+
+}  // extern "C"
