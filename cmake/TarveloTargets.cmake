@@ -20,7 +20,38 @@ function(tarvelo_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main tarvelo_build_flags)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}"
-    ENVIRONMENT "TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(test_env "TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELO_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime")
+  if(ARG_LABELS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${test_env}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${test_env}")
+  endif()
+endfunction()
+
+# tarvelo_add_fuzzer(NAME SOURCES... LIBS... CORPUS dir): a libFuzzer target. With
+# TARVELO_BUILD_FUZZ (clang) it is a real fuzzer; otherwise the same entry point is linked with
+# a replay driver and ctest runs it over the committed corpus.
+function(tarvelo_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvelo_build_flags)
+  if(TARVELO_BUILD_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+    if(TARVELO_BUILD_TESTS)
+      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${ARG_CORPUS})
+    endif()
+  endif()
+endfunction()
+
+# Runs the contents of a subfolder with a CMakeLists.txt, for folders several people add to.
+function(tarvelo_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()

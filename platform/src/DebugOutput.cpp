@@ -12,13 +12,14 @@ namespace platform {
 namespace {
 
 std::mutex& sinkMutex() {
-    static std::mutex mutex;
-    return mutex;
+    // Never destroyed: libraries write here from their unload hooks, after static destructors.
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 DebugSink& currentSink() {
-    static DebugSink sink;
-    return sink;
+    static auto* sink = new DebugSink;
+    return *sink;
 }
 
 bool debugEnvironmentOn() {

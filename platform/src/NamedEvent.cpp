@@ -18,8 +18,9 @@ namespace {
 
 std::shared_ptr<NamedEvent::State> findOrCreate(const std::string& name, bool manualReset,
                                                  bool initiallySet, bool& created) {
-    static std::mutex registryMutex;
-    static std::map<std::string, std::weak_ptr<NamedEvent::State>> registry;
+    // Never destroyed: events are created and dropped by library load and unload hooks.
+    static auto& registryMutex = *new std::mutex;
+    static auto& registry = *new std::map<std::string, std::weak_ptr<NamedEvent::State>>;
     auto makeState = [&] {
         auto state = std::make_shared<NamedEvent::State>();
         state->manualReset = manualReset;

@@ -71,8 +71,9 @@ int openLockFile(const std::string& name) {
 }
 
 std::shared_ptr<NamedLock::State> stateForName(const std::string& name) {
-    static std::mutex registryMutex;
-    static std::map<std::string, std::weak_ptr<NamedLock::State>> registry;
+    // Never destroyed: locks are created and dropped by library load and unload hooks.
+    static auto& registryMutex = *new std::mutex;
+    static auto& registry = *new std::map<std::string, std::weak_ptr<NamedLock::State>>;
     std::lock_guard<std::mutex> guard(registryMutex);
     if (auto existing = registry[name].lock()) {
         return existing;

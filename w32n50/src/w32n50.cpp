@@ -22,8 +22,10 @@ struct HandleTable {
 };
 
 HandleTable& handles() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: a library's unload hook may still close its adapter after static
+    // destructors have run.
+    static auto* table = new HandleTable;
+    return *table;
 }
 
 std::shared_ptr<w32n50::AdapterConnection> lookUp(W32N_HANDLE handle) {

@@ -27,8 +27,8 @@ public:
     struct State;
 
 private:
+    bool created_ = true;  // declared first: the state's lookup sets it
     std::shared_ptr<State> state_;
-    bool created_ = true;
 };
 
 }  // namespace platform

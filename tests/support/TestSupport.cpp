@@ -1,0 +1,186 @@
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarvelo-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) {
+        std::abort();
+    }
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string binDir() {
+    const char* dir = std::getenv("TARVELO_BIN_DIR");
+    return dir ? dir : "bin";
+}
+
+std::string sourceDir() {
+    const char* dir = std::getenv("TARVELO_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& extraEnv,
+                           const std::string& stdoutFile, const std::string& stderrFile) {
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text(*entry);
+        auto name = text.substr(0, text.find('='));
+        if (extraEnv.count(name) == 0) {
+            envStrings.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : extraEnv) {
+        envStrings.push_back(name + "=" + value);
+    }
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        auto redirect = [](const std::string& file, int target) {
+            if (file.empty()) return;
+            int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                ::dup2(fd, target);
+                ::close(fd);
+            }
+        };
+        redirect(stdoutFile, STDOUT_FILENO);
+        redirect(stderrFile, STDERR_FILENO);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status_, 0);
+    }
+}
+
+bool ChildProcess::running() {
+    if (pid_ <= 0 || reaped_) {
+        return false;
+    }
+    pid_t done = ::waitpid(pid_, &status_, WNOHANG);
+    if (done == pid_) {
+        reaped_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::signal(int signalNumber) {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, signalNumber);
+    }
+}
+
+int ChildProcess::wait(std::chrono::milliseconds timeout) {
+    if (!waitUntil([this] { return !running(); }, timeout)) {
+        return -1;
+    }
+    if (WIFEXITED(status_)) {
+        return WEXITSTATUS(status_);
+    }
+    return WIFSIGNALED(status_) ? 128 + WTERMSIG(status_) : -1;
+}
+
+bool unixSocketAccepts(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SimProcess::SimProcess(const std::string& adapterDir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& adapterNames,
+                       const std::map<std::string, std::string>& extraEnv) {
+    auto env = extraEnv;
+    env["W32N50_ADAPTERS"] = adapterDir;
+    process_ = std::make_unique<ChildProcess>(binDir() + "/tarvelo-adapter-sim", args, env);
+    ready_ = waitUntil([&] {
+        if (!process_->running()) {
+            return true;
+        }
+        for (const auto& name : adapterNames) {
+            if (!unixSocketAccepts(adapterDir + "/" + name + ".sock")) {
+                return false;
+            }
+        }
+        return true;
+    }) && process_->running();
+}
+
+SimProcess::~SimProcess() {
+    stop();
+}
+
+int SimProcess::stop() {
+    if (!process_->running()) {
+        return process_->wait(std::chrono::milliseconds(0));
+    }
+    process_->signal(SIGTERM);
+    return process_->wait();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,81 @@
+#pragma once
+// Helpers for tests that run real processes in private folders.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under $TMPDIR, removed with everything in it at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Folder of the built programs ($TARVELO_BIN_DIR, set by ctest).
+std::string binDir();
+std::string sourceDir();
+
+// Polls `condition` until it holds or `timeout` passes.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A child process started with execve; its environment is ours plus `extraEnv`. Killed (SIGKILL)
+// and reaped at destruction if still running.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& extraEnv = {},
+                 const std::string& stdoutFile = "", const std::string& stderrFile = "");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    void signal(int signalNumber);
+    // Waits for the exit; returns the exit status, 128+signal for a signal, -1 on time-out.
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// True when something accepts connections on the Unix socket at `path`.
+bool unixSocketAccepts(const std::string& path);
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// tarvelo-adapter-sim registering adapters in `adapterDir`, ready once every socket accepts.
+class SimProcess {
+public:
+    SimProcess(const std::string& adapterDir, const std::vector<std::string>& args,
+               const std::vector<std::string>& adapterNames,
+               const std::map<std::string, std::string>& extraEnv = {});
+    ~SimProcess();
+    bool ready() const { return ready_; }
+    ChildProcess& process() { return *process_; }
+    // SIGTERM, then waits for the exit.
+    int stop();
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+}  // namespace testsupport
