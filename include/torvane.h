@@ -13,9 +13,9 @@ extern "C" {
 #define MIVO_API __attribute__((visibility("default")))
 
 /* Result codes. */
-#define MIVO_OK 0               /* success */
-#define MIVO_ERR_EXCHANGE 21    /* the exchange with the driver failed */
-#define MIVO_ERR_NO_ADAPTER 50  /* no adapter could be opened; also the disconnect argument */
+#define MIVO_OK 0              /* success */
+#define MIVO_ERR_EXCHANGE 21   /* the exchange with the driver failed */
+#define MIVO_ERR_NO_ADAPTER 50 /* no adapter could be opened; also the disconnect argument */
 
 #define MIVO_OID_REQUEST_SIZE 15376
 #define MIVO_OID_DATA_SIZE 15368

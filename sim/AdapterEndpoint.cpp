@@ -1,15 +1,15 @@
 #include "AdapterEndpoint.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "RequestDecoder.h"
 #include "platform/AdapterWire.h"
@@ -115,9 +115,11 @@ bool AdapterEndpoint::start() {
     }
     ::unlink(pendingPath.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listenFd_ < 0 ||
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenFd_, 16) != 0) {
-        std::fprintf(stderr, "cannot listen on %s: %s\n", pendingPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "cannot listen on %s: %s\n", pendingPath.c_str(),
+                     std::strerror(errno));
         return false;
     }
     std::string infoPending = infoPath() + ".new";
@@ -127,7 +129,8 @@ bool AdapterEndpoint::start() {
         ::rename(infoPending.c_str(), infoPath().c_str());
     }
     if (::rename(pendingPath.c_str(), socketPath().c_str()) != 0) {
-        std::fprintf(stderr, "cannot register %s: %s\n", socketPath().c_str(), std::strerror(errno));
+        std::fprintf(stderr, "cannot register %s: %s\n", socketPath().c_str(),
+                     std::strerror(errno));
         return false;
     }
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC);

@@ -12,7 +12,8 @@ namespace ioctl = platform::ioctl;
 constexpr size_t kValueSize = ioctl::kOidRequestSize - ioctl::kOidRequestDataOffset;
 
 // Set codes whose query code is one step of 0x10 lower.
-constexpr std::array<uint32_t, 8> kSetCodes = {0x40, 0x80, 0x100, 0x130, 0x220, 0x360, 0x430, 0x470};
+constexpr std::array<uint32_t, 8> kSetCodes = {0x40,  0x80,  0x100, 0x130,
+                                               0x220, 0x360, 0x430, 0x470};
 
 bool isSetCode(uint32_t code) {
     for (uint32_t setCode : kSetCodes) {

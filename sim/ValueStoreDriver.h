@@ -12,7 +12,8 @@ namespace sim {
 
 class ValueStoreDriver : public DriverModel {
 public:
-    explicit ValueStoreDriver(bool answersPrivateRequest) : answersPrivateRequest_(answersPrivateRequest) {}
+    explicit ValueStoreDriver(bool answersPrivateRequest)
+        : answersPrivateRequest_(answersPrivateRequest) {}
 
     bool handleOidRequest(uint8_t* oidRequest) override;
     bool readTrace(uint8_t* buffer, size_t length, size_t& written) override;

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr char kDefaultAdapterName[] = "TarveloSim0";
-constexpr char kInfoText[] = "Tarvelo USB 802.11a/b/g Wireless Adapter (simulated)\ntarvelo-adapter-sim\n";
+constexpr char kInfoText[] =
+    "Tarvelo USB 802.11a/b/g Wireless Adapter (simulated)\ntarvelo-adapter-sim\n";
 
 void printUsage(FILE* out) {
     std::fprintf(out,
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
         }
         endpoints.push_back(std::move(endpoint));
     }
-    std::printf("tarvelo-adapter-sim: serving %zu adapter(s) in %s\n", endpoints.size(), directory->c_str());
+    std::printf("tarvelo-adapter-sim: serving %zu adapter(s) in %s\n", endpoints.size(),
+                directory->c_str());
     std::fflush(stdout);
 
     int signal = 0;

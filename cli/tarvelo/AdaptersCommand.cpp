@@ -37,11 +37,12 @@ void printProbe(FILE* out, const std::string& label, const ProbeResult& result) 
     if (!result.opened) {
         std::fprintf(out, "%s: could not be opened\n", label.c_str());
     } else if (result.execResult != MIVO_OK) {
-        std::fprintf(out, "%s: opened; request 0x%x failed (result %d)\n", label.c_str(), kVersionsCode,
-                     result.execResult);
+        std::fprintf(out, "%s: opened; request 0x%x failed (result %d)\n", label.c_str(),
+                     kVersionsCode, result.execResult);
     } else {
         std::fprintf(out, "%s: opened; request 0x%x answered with status %u%s\n", label.c_str(),
-                     kVersionsCode, result.status, result.status == MIVO_STATUS_ACCEPTED ? " (accepted)" : "");
+                     kVersionsCode, result.status,
+                     result.status == MIVO_STATUS_ACCEPTED ? " (accepted)" : "");
     }
 }
 

@@ -14,7 +14,8 @@ void printUsage(FILE* out) {
                  "Commands:\n"
                  "  adapters   list the registered adapters and probe each through the library\n"
                  "\n"
-                 "Exit status: 0 on success, 1 when the adapter or the driver fails, 2 for a usage error.\n");
+                 "Exit status: 0 on success, 1 when the adapter or the driver fails, 2 for a usage "
+                 "error.\n");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "platform/AdapterWire.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/DebugOutput.h"
 #include "platform/LittleEndian.h"
@@ -13,7 +13,8 @@
 namespace platform::wire {
 namespace {
 
-void encodeHeader(const char magic[4], uint32_t a, uint32_t b, uint32_t c, uint8_t out[kHeaderSize]) {
+void encodeHeader(const char magic[4], uint32_t a, uint32_t b, uint32_t c,
+                  uint8_t out[kHeaderSize]) {
     std::memcpy(out, magic, 4);
     storeLe32(out + 4, a);
     storeLe32(out + 8, b);

@@ -17,7 +17,7 @@ struct NamedEvent::State {
 namespace {
 
 std::shared_ptr<NamedEvent::State> findOrCreate(const std::string& name, bool manualReset,
-                                                 bool initiallySet, bool& created) {
+                                                bool initiallySet, bool& created) {
     // Never destroyed: events are created and dropped by library load and unload hooks.
     static auto& registryMutex = *new std::mutex;
     static auto& registry = *new std::map<std::string, std::weak_ptr<NamedEvent::State>>;

@@ -1,14 +1,14 @@
 #include "platform/NamedLock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/DebugOutput.h"
 #include "platform/UserPaths.h"
@@ -119,7 +119,8 @@ NamedLock::~NamedLock() = default;
 
 bool NamedLock::lock(uint32_t timeoutMs) {
     const auto me = std::this_thread::get_id();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs == kInfinite ? 0 : timeoutMs);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(timeoutMs == kInfinite ? 0 : timeoutMs);
     std::unique_lock<std::mutex> guard(state_->mutex);
     if (state_->owner == me) {
         ++state_->depth;

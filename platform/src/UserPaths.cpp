@@ -1,9 +1,9 @@
 #include "platform/UserPaths.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/DebugOutput.h"
 
@@ -15,8 +15,8 @@ bool ensurePrivateDirectory(const std::string& path) {
         return false;
     }
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         debugPrintf("\nRefusing folder %s: not a private folder of this user", path.c_str());
         return false;
     }

@@ -1,11 +1,11 @@
 #include "FakeDriver.h"
 
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/AdapterWire.h"
@@ -109,8 +109,10 @@ void FakeDriver::serve(int fd) {
         }
         std::this_thread::sleep_for(delay_);
         --inFlight_;
-        if (header->oid == platform::ioctl::kOidPrivateRequest && buffer.size() == platform::ioctl::kFrameSize) {
-            platform::storeLe32(buffer.data() + platform::ioctl::kBodyOffset + 4, platform::ioctl::kStatusAccepted);
+        if (header->oid == platform::ioctl::kOidPrivateRequest &&
+            buffer.size() == platform::ioctl::kFrameSize) {
+            platform::storeLe32(buffer.data() + platform::ioctl::kBodyOffset + 4,
+                                platform::ioctl::kStatusAccepted);
         }
         wire::ReplyHeader reply{wire::kStatusSuccess, header->bufferLength, header->bufferLength};
         uint8_t replyBytes[wire::kHeaderSize];

@@ -1,18 +1,18 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -72,15 +72,18 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
-    for (auto& a : argStrings) argv.push_back(a.data());
+    for (auto& a : argStrings)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     pid_ = ::fork();
     if (pid_ == 0) {
         auto redirect = [](const std::string& file, int target) {
-            if (file.empty()) return;
+            if (file.empty())
+                return;
             int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) {
                 ::dup2(fd, target);
@@ -159,16 +162,17 @@ SimProcess::SimProcess(const std::string& adapterDir, const std::vector<std::str
     env["W32N50_ADAPTERS"] = adapterDir;
     process_ = std::make_unique<ChildProcess>(binDir() + "/tarvelo-adapter-sim", args, env);
     ready_ = waitUntil([&] {
-        if (!process_->running()) {
-            return true;
-        }
-        for (const auto& name : adapterNames) {
-            if (!unixSocketAccepts(adapterDir + "/" + name + ".sock")) {
-                return false;
-            }
-        }
-        return true;
-    }) && process_->running();
+                 if (!process_->running()) {
+                     return true;
+                 }
+                 for (const auto& name : adapterNames) {
+                     if (!unixSocketAccepts(adapterDir + "/" + name + ".sock")) {
+                         return false;
+                     }
+                 }
+                 return true;
+             }) &&
+             process_->running();
 }
 
 SimProcess::~SimProcess() {

@@ -1,11 +1,11 @@
 #pragma once
 // Helpers for tests that run real processes in private folders.
+#include <sys/types.h>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {

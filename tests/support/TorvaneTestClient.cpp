@@ -1,12 +1,12 @@
 // A second process for the cross-process tests of the driver-link library.
 //   torvane-test-client hold-lock        takes the library lock, prints "locked", sleeps
 //   torvane-test-client exec N           makes N requests; prints how many succeeded
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/NamedLock.h"
 #include "torvane.h"

@@ -36,7 +36,8 @@ CIoctl_if::CIoctl_if() {
         platform::debugOutput("\nsendIoctlMessage: error alloc");
     }
     AdapterAccessState& state = accessState();
-    state.completionEvent = std::make_unique<platform::NamedEvent>(kCompletionEventName, false, false);
+    state.completionEvent =
+        std::make_unique<platform::NamedEvent>(kCompletionEventName, false, false);
     if (state.completionEvent->created()) {
         state.completionEvent->reset();
     }
@@ -71,7 +72,8 @@ int CIoctl_if::listAdapters(std::vector<AdapterEntry>& entries) {
     enumerateAdapters();
     const auto& list = accessState().adapterList;
     for (const auto& record : list) {
-        entries.push_back({fieldText(record.field1), fieldText(record.field2), fieldText(record.adapterName)});
+        entries.push_back(
+            {fieldText(record.field1), fieldText(record.field2), fieldText(record.adapterName)});
     }
     return static_cast<int>(list.size());
 }

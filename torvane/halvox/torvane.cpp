@@ -23,7 +23,8 @@ int mivo_connect(const char* name) {
         if (name == nullptr) {
             return MIVO_ERR_NO_ADAPTER;
         }
-        std::string adapterName = std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
+        std::string adapterName =
+            std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
         CIoctl_if& link = CHalvoxCore::instance().link();
         link.connect(adapterName);
         return link.isOpen() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
@@ -48,18 +49,19 @@ int mivo_exec_oid(OidRequest* request) {
 }
 
 const char* mivo_get_connection(uint32_t index) {
-    return runExport("mivo_get_connection", static_cast<const char*>(nullptr), [&]() -> const char* {
-        std::vector<AdapterEntry> entries;
-        CHalvoxCore::instance().link().listAdapters(entries);
-        if (index >= entries.size()) {
-            return nullptr;
-        }
-        const std::string& name = entries[index].adapterName;
-        size_t length = std::min(name.size(), kNameBufferSize - 1);
-        std::memcpy(g_nameBuffer, name.data(), length);
-        g_nameBuffer[length] = '\0';
-        return g_nameBuffer;
-    });
+    return runExport("mivo_get_connection", static_cast<const char*>(nullptr),
+                     [&]() -> const char* {
+                         std::vector<AdapterEntry> entries;
+                         CHalvoxCore::instance().link().listAdapters(entries);
+                         if (index >= entries.size()) {
+                             return nullptr;
+                         }
+                         const std::string& name = entries[index].adapterName;
+                         size_t length = std::min(name.size(), kNameBufferSize - 1);
+                         std::memcpy(g_nameBuffer, name.data(), length);
+                         g_nameBuffer[length] = '\0';
+                         return g_nameBuffer;
+                     });
 }
 
 int mivo_register_notify_connect_cb(mivo_connect_cb callback) {

@@ -1,12 +1,12 @@
 #include "AdapterConnection.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "platform/DebugOutput.h"

@@ -1,10 +1,10 @@
 #include "AdapterRegistry.h"
 
-#include <algorithm>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/AdapterWire.h"
 
@@ -31,7 +31,9 @@ std::string readInfoFile(const std::string& name) {
 void copyField(std::string_view text, char (&field)[W32N_FIELD_LENGTH]) {
     size_t length = std::min(text.size(), platform::wire::kInfoFieldLength);
     std::memset(field, 0, sizeof field);
-    std::memcpy(field, text.data(), length);
+    if (length > 0) {
+        std::memcpy(field, text.data(), length);
+    }
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ W32N_HANDLE W32N_OpenAdapterA(const char* deviceName) {
     if (deviceName == nullptr) {
         return W32N_INVALID_HANDLE;
     }
-    std::string_view device(deviceName, strnlen(deviceName, W32N_FIELD_LENGTH + kDevicePrefix.size()));
+    std::string_view device(deviceName,
+                            strnlen(deviceName, W32N_FIELD_LENGTH + kDevicePrefix.size()));
     if (!device.starts_with(kDevicePrefix)) {
         return W32N_INVALID_HANDLE;
     }
@@ -117,9 +118,9 @@ uint32_t W32N_MakeNdisRequest(W32N_HANDLE handle, W32N_NDIS_REQUEST* request,
     if (!connection) {
         return 1;
     }
-    auto written = connection->exchange(request->requestType, request->oid,
-                                        static_cast<uint8_t*>(request->buffer),
-                                        request->bufferLength);
+    auto written =
+        connection->exchange(request->requestType, request->oid,
+                             static_cast<uint8_t*>(request->buffer), request->bufferLength);
     if (!written) {
         return 1;
     }

@@ -71,7 +71,8 @@ TEST_F(Torvane, NamedConnectSendsNoCheckAndAFailedRequestReopensBySearch) {
     auto request = makeRequest(kSetSsid, "unchanged");
     OidRequest before = *request;
     EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_ERR_EXCHANGE);
-    EXPECT_EQ(std::memcmp(&before, request.get(), sizeof(OidRequest)), 0) << "record left byte for byte";
+    EXPECT_EQ(std::memcmp(&before, request.get(), sizeof(OidRequest)), 0)
+        << "record left byte for byte";
 
     EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_OK) << "the link closed, so this request searched";
 }
@@ -94,8 +95,12 @@ TEST_F(Torvane, ConnectNamesAreTakenAsTheyStand) {
     struct Case {
         const char* name;
         int expected;
-    } cases[] = {{"SEARCH", MIVO_OK}, {"", MIVO_OK}, {"only", MIVO_OK},
-                 {"search", MIVO_ERR_NO_ADAPTER}, {"missing", MIVO_ERR_NO_ADAPTER}, {nullptr, MIVO_ERR_NO_ADAPTER}};
+    } cases[] = {{"SEARCH", MIVO_OK},
+                 {"", MIVO_OK},
+                 {"only", MIVO_OK},
+                 {"search", MIVO_ERR_NO_ADAPTER},
+                 {"missing", MIVO_ERR_NO_ADAPTER},
+                 {nullptr, MIVO_ERR_NO_ADAPTER}};
     for (const auto& c : cases) {
         mivo_disconnect();
         EXPECT_EQ(mivo_connect(c.name), c.expected) << (c.name ? c.name : "(null)");
@@ -148,8 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Replies, TorvaneGarbage,
 TEST_F(Torvane, TwoProcessesNeverInterleaveTheirRequests) {
     FakeDriver driver(dir.path(), "slow", FakeReply::Normal, std::chrono::milliseconds(3));
     std::map<std::string, std::string> env{{"W32N50_ADAPTERS", dir.path()}};
-    testsupport::ChildProcess first(testsupport::binDir() + "/torvane-test-client", {"exec", "40"}, env);
-    testsupport::ChildProcess second(testsupport::binDir() + "/torvane-test-client", {"exec", "40"}, env);
+    testsupport::ChildProcess first(testsupport::binDir() + "/torvane-test-client", {"exec", "40"},
+                                    env);
+    testsupport::ChildProcess second(testsupport::binDir() + "/torvane-test-client", {"exec", "40"},
+                                     env);
     EXPECT_EQ(first.wait(std::chrono::seconds(30)), 0);
     EXPECT_EQ(second.wait(std::chrono::seconds(30)), 0);
     EXPECT_GE(driver.requestsSeen(), 80);
@@ -159,9 +166,10 @@ TEST_F(Torvane, TwoProcessesNeverInterleaveTheirRequests) {
 TEST_F(Torvane, ALockHolderKilledMidCallDoesNotBlockTheNextCaller) {
     SimProcess sim(dir.path(), {"only"}, {"only"});
     ASSERT_TRUE(sim.ready());
-    testsupport::ChildProcess holder(testsupport::binDir() + "/torvane-test-client", {"hold-lock"}, {},
-                                     dir.file("holder.out"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::readFile(dir.file("holder.out")) == "locked\n"; }));
+    testsupport::ChildProcess holder(testsupport::binDir() + "/torvane-test-client", {"hold-lock"},
+                                     {}, dir.file("holder.out"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::readFile(dir.file("holder.out")) == "locked\n"; }));
 
     auto call = std::async(std::launch::async, [] {
         auto request = makeRequest(0x10);

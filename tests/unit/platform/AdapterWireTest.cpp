@@ -13,9 +13,11 @@ TEST(AdapterWire, AdapterNamesFollowTheAllowedAlphabetAndLength) {
         std::string name;
         bool valid;
     } cases[] = {
-        {"A", true},          {"{4D36E972-E325}", true}, {"sim_0.a", true},  {std::string(64, 'x'), true},
-        {"", false},          {std::string(65, 'x'), false}, {"a/b", false}, {"..", true},
-        {"a b", false},       {"name\n", false},
+        {"A", true},       {"{4D36E972-E325}", true},
+        {"sim_0.a", true}, {std::string(64, 'x'), true},
+        {"", false},       {std::string(65, 'x'), false},
+        {"a/b", false},    {"..", true},
+        {"a b", false},    {"name\n", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wire::isValidAdapterName(c.name), c.valid) << c.name;
@@ -51,6 +53,7 @@ TEST(IoctlFrame, DriverCheckRefusesEveryDamagedField) {
                           ioctl::kGuardComplementOffset}) {
         auto damaged = good;
         damaged[offset] ^= 0x01;
-        EXPECT_FALSE(ioctl::frameIsWellFormed(damaged.data(), damaged.size())) << "offset " << offset;
+        EXPECT_FALSE(ioctl::frameIsWellFormed(damaged.data(), damaged.size()))
+            << "offset " << offset;
     }
 }

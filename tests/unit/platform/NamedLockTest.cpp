@@ -68,9 +68,10 @@ TEST(NamedLock, TimedWaitGivesUpAndWaiterGetsItOnRelease) {
 
 TEST(NamedLock, IsSharedWithAnotherProcessAndFreedWhenItsHolderIsKilled) {
     testsupport::TempDir dir;
-    testsupport::ChildProcess holder(testsupport::binDir() + "/torvane-test-client", {"hold-lock"}, {},
-                                     dir.file("out"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::readFile(dir.file("out")) == "locked\n"; }));
+    testsupport::ChildProcess holder(testsupport::binDir() + "/torvane-test-client", {"hold-lock"},
+                                     {}, dir.file("out"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::readFile(dir.file("out")) == "locked\n"; }));
     NamedLock lock("HLVX_MAIN");
     EXPECT_FALSE(lock.lock(100)) << "the other process holds it";
     holder.signal(SIGKILL);

@@ -81,7 +81,8 @@ TEST_F(W32n50, OpenNeedsTheDevicePrefixAValidNameAndAListener) {
     W32N_HANDLE handle = W32N_OpenAdapterA("\\Device\\live");
     EXPECT_NE(handle, W32N_INVALID_HANDLE);
     W32N_CloseAdapter(handle);
-    for (const char* name : {"live", "\\Device\\dead", "\\Device\\", "\\Device\\../live", "\\device\\live"}) {
+    for (const char* name :
+         {"live", "\\Device\\dead", "\\Device\\", "\\Device\\../live", "\\device\\live"}) {
         EXPECT_EQ(W32N_OpenAdapterA(name), W32N_INVALID_HANDLE) << name;
     }
     EXPECT_EQ(W32N_OpenAdapterA(nullptr), W32N_INVALID_HANDLE);
@@ -99,7 +100,8 @@ TEST_F(W32n50, SuccessfulRequestOverwritesTheBufferWithTheReply) {
     EXPECT_EQ(buffer, std::vector<uint8_t>(64, 0xAB));
     W32N_CloseAdapter(handle);
     EXPECT_NE(W32N_MakeNdisRequest(handle, &request, &overlapped, 1), 0u) << "closed handle";
-    EXPECT_NE(W32N_MakeNdisRequest(reinterpret_cast<W32N_HANDLE>(0x5555), &request, &overlapped, 1), 0u);
+    EXPECT_NE(W32N_MakeNdisRequest(reinterpret_cast<W32N_HANDLE>(0x5555), &request, &overlapped, 1),
+              0u);
 }
 
 class W32n50BadDriver : public W32n50, public ::testing::WithParamInterface<FakeReply> {};
