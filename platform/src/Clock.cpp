@@ -21,3 +21,21 @@ void sleepMs(uint32_t milliseconds) {
 }
 
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+class SystemTickClock : public TickClock {
+public:
+    uint32_t tickCount() override { return platform::tickCount(); }
+    void sleepMs(uint32_t milliseconds) override { platform::sleepMs(milliseconds); }
+};
+
+}  // namespace
+
+TickClock& systemTickClock() {
+    static auto* clock = new SystemTickClock;  // never destroyed: usable from any teardown
+    return *clock;
+}
+
+}  // namespace platform
