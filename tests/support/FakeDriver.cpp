@@ -88,6 +88,45 @@ void FakeDriver::acceptLoop() {
     }
 }
 
+void FakeDriver::scriptCode(uint32_t code, CodeScript script) {
+    std::lock_guard<std::mutex> guard(scriptMutex_);
+    scripts_[code] = std::move(script);
+}
+
+std::vector<std::vector<uint8_t>> FakeDriver::receivedRecords() const {
+    std::lock_guard<std::mutex> guard(scriptMutex_);
+    return received_;
+}
+
+int FakeDriver::requestsWithCode(uint32_t code) const {
+    std::lock_guard<std::mutex> guard(scriptMutex_);
+    int count = 0;
+    for (const auto& record : received_) {
+        count += platform::loadLe32(record.data()) == code ? 1 : 0;
+    }
+    return count;
+}
+
+bool FakeDriver::answerPrivateRequest(uint8_t* oidRequest) {
+    std::lock_guard<std::mutex> guard(scriptMutex_);
+    received_.emplace_back(oidRequest, oidRequest + platform::ioctl::kOidRequestSize);
+    CodeScript script;
+    if (auto found = scripts_.find(platform::loadLe32(oidRequest)); found != scripts_.end()) {
+        script = found->second;
+    }
+    if (script.refuse) {
+        return false;
+    }
+    for (const auto& [offset, bytes] : script.writes) {
+        if (offset <= platform::ioctl::kOidRequestSize &&
+            bytes.size() <= platform::ioctl::kOidRequestSize - offset) {
+            std::memcpy(oidRequest + offset, bytes.data(), bytes.size());
+        }
+    }
+    platform::storeLe32(oidRequest + 4, script.status);
+    return true;
+}
+
 void FakeDriver::serve(int fd) {
     for (;;) {
         uint8_t headerBytes[wire::kHeaderSize];
@@ -109,12 +148,12 @@ void FakeDriver::serve(int fd) {
         }
         std::this_thread::sleep_for(delay_);
         --inFlight_;
-        if (header->oid == platform::ioctl::kOidPrivateRequest &&
-            buffer.size() == platform::ioctl::kFrameSize) {
-            platform::storeLe32(buffer.data() + platform::ioctl::kBodyOffset + 4,
-                                platform::ioctl::kStatusAccepted);
+        bool refused = false;
+        if (header->oid == platform::ioctl::kOidPrivateRequest && buffer.size() == platform::ioctl::kFrameSize) {
+            refused = !answerPrivateRequest(buffer.data() + platform::ioctl::kBodyOffset);
         }
-        wire::ReplyHeader reply{wire::kStatusSuccess, header->bufferLength, header->bufferLength};
+        wire::ReplyHeader reply{refused ? wire::kStatusFailure : wire::kStatusSuccess,
+                                header->bufferLength, header->bufferLength};
         uint8_t replyBytes[wire::kHeaderSize];
         switch (reply_) {
             case FakeReply::Normal:

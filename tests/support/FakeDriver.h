@@ -2,10 +2,14 @@
 // A driver that answers the adapter wire protocol the way a test tells it to, including wrongly.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,6 +21,27 @@ enum class FakeReply {
     ShortReply,       // sends half of the reply, then closes
     Silence,          // never answers
     FailureStatus,    // a complete reply with a failure NDIS status
+};
+
+// How a Normal driver answers the private request for one OidRequest code.
+struct CodeScript {
+    bool refuse = false;  // the whole NDIS request fails
+    uint32_t status = 2;  // OidRequest status written back
+    // Bytes written into the OidRequest at these offsets before it goes back.
+    std::vector<std::pair<size_t, std::vector<uint8_t>>> writes;
+
+    static CodeScript refused() {
+        CodeScript script;
+        script.refuse = true;
+        return script;
+    }
+    static CodeScript replying(std::vector<std::pair<size_t, std::vector<uint8_t>>> bytes,
+                               uint32_t replyStatus = 2) {
+        CodeScript script;
+        script.status = replyStatus;
+        script.writes = std::move(bytes);
+        return script;
+    }
 };
 
 class FakeDriver {
@@ -31,9 +56,17 @@ public:
     // The most requests that were ever being served at one moment.
     int maxConcurrent() const { return maxConcurrent_; }
 
+    // Codes without a script are echoed with status 2.
+    void scriptCode(uint32_t code, CodeScript script);
+    // Every OidRequest of the private request as it arrived, in order.
+    std::vector<std::vector<uint8_t>> receivedRecords() const;
+    int requestsWithCode(uint32_t code) const;
+
 private:
     void acceptLoop();
     void serve(int fd);
+    // Answers the OidRequest in place; false when the script refuses the request.
+    bool answerPrivateRequest(uint8_t* oidRequest);
 
     std::string path_;
     FakeReply reply_;
@@ -47,6 +80,9 @@ private:
     std::mutex mutex_;
     std::list<std::thread> connections_;
     std::list<int> fds_;
+    mutable std::mutex scriptMutex_;
+    std::map<uint32_t, CodeScript> scripts_;
+    std::vector<std::vector<uint8_t>> received_;
 };
 
 }  // namespace testsupport
