@@ -78,15 +78,15 @@ protected:
 
 TEST_F(TraceTool, PrintsShippedMessagesWithModuleNamesAndFollowsTheLink) {
     auto driver = std::make_unique<ScriptedDriver>(adapters.path(), "adapter");
-    driver->queueTrace(firmware(1, 1) + firmware(2, 2, {0xFFFFFFC4, 0xFFFFFFA1}) +
-                       firmware(6, 1, {0x1A}) + firmware(9, 0x77) + awake());
+    driver->queueTrace(firmware(1, 1, {42}) + firmware(2, 1, {10, 20}) +
+                       firmware(5, 0x10, {6, 0xFFFFFFC4}) + firmware(9, 0x77) + awake());
     start({"--period", "20"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return outputLines().size() >= 4; }));
     const std::vector<std::string> expected{
-        "[MAC] \"MAC initialised\" - (00000000)(000000000)",
-        "[PHY] \"RSSI -60 dBm, noise -95 dBm\" - (ffffffc4)(0ffffffa1)",
-        "[HOST] \"Host command 0x001a received\" - (0000001a)(000000000)",
-        "[Unknown] Unknown resource string 00090077 - (00000000)(000000000)",
+        "[HAL] \"Heartbeat, uptime 42 s\" - (0000002a)(000000000)",
+        "[MAC] \"Traffic rx 10 tx 20 bytes\" - (0000000a)(000000014)",
+        "[PHY] \"Beacon on channel 6, RSSI -60 dBm\" - (00000006)(0ffffffc4)",
+        "[MODEM] Unknown resource string 00090077 - (00000000)(000000000)",
     };
     auto lines = outputLines();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
@@ -95,9 +95,10 @@ TEST_F(TraceTool, PrintsShippedMessagesWithModuleNamesAndFollowsTheLink) {
     driver.reset();
     ASSERT_TRUE(testsupport::waitUntil([&] { return contains(errorLines(), "link down (50)"); }));
     driver = std::make_unique<ScriptedDriver>(adapters.path(), "adapter");
-    driver->queueTrace(firmware(4, 2, {3}) + awake());
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return outputHas("[ASSOC] \"Associated, AID 3\" - (00000003)(000000000)"); }));
+    driver->queueTrace(firmware(3, 0x200, {6, 0xFFFFFFC4}) + awake());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return outputHas("[MLME] \"Associated on channel 6, RSSI -60 dBm\" - (00000006)(0ffffffc4)");
+    }));
     EXPECT_EQ(errorLines(), (std::vector<std::string>{"link up", "link down (50)", "link up"}));
 
     tool->signal(SIGINT);
@@ -126,8 +127,8 @@ TEST_F(TraceTool, MessageTableFromTheCurrentFolderReplacesTheShippedOne) {
     start({"--period", "20", "--ini", "mine.ini"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return outputLines().size() >= 2; }));
     EXPECT_EQ(outputLines(),
-              (std::vector<std::string>{"[MAC] \"my own text\" - (00000000)(000000000)",
-                                        "[PWR] Unknown resource string 00050003 - "
+              (std::vector<std::string>{"[HAL] \"my own text\" - (00000000)(000000000)",
+                                        "[PHY] Unknown resource string 00050003 - "
                                         "(00000000)(000000000)"}))
         << "the shipped table is gone";
 }
@@ -141,8 +142,9 @@ TEST_F(TraceTool, ConfigurationInTheCurrentFolderWinsOverTheInstalledOne) {
     start({"--period", "20"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return outputLines().size() >= 2; }));
     EXPECT_EQ(outputLines(),
-              (std::vector<std::string>{"[LOCAL] \"MAC initialised\" - (00000000)(000000000)",
-                                        "[Unknown] \"Awake\" - (00000000)(000000000)"}));
+              (std::vector<std::string>{
+                  "[LOCAL] Unknown resource string 00010001 - (00000000)(000000000)",
+                  "[Unknown] Unknown resource string 00050003 - (00000000)(000000000)"}));
 }
 
 TEST_F(TraceTool, StopsAfterItsDurationAndRefusesBadArguments) {
