@@ -121,6 +121,12 @@ MIVO_API int mivo_trace_register_firmware_str_debug_cb(mivo_firmware_str_debug_c
 MIVO_API int mivo_trace_register_modem_1_cb(mivo_modem_frame_cb callback);
 MIVO_API int mivo_trace_register_modem_2_cb(mivo_modem_frame_cb callback);
 
+/* ---- Remote console ---- */
+/* 1 when this library carries mivo_connect, mivo_disconnect and mivo_exec_oid to a remote debug
+ * console (a RemoteConsole element in the Halvox.xml of the working directory at load), else 0.
+ * A console program checks it so that it never forwards requests to a console, itself included. */
+MIVO_API int mivo_remote_console_active(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -32,6 +32,7 @@ void CHalvoxCore::startUp() {
     m_firmwareStrings.load(kFirmwareStringsFile);
     m_modemStructs.load(kModemStructsFile, *libraryObjects().xmlPool);
     m_config.refresh(kConfigurationFile, *libraryObjects().xmlPool);
+    m_remoteConsole.configure(findRemoteConsoleInHalvoxXml(kConfigurationFile));
 }
 
 CHalvoxCore::~CHalvoxCore() {

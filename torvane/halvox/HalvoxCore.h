@@ -5,6 +5,7 @@
 
 #include "fwxmlstrresreader.h"
 #include "halvoxcfg.h"
+#include "RemoteConsoleLink.h"
 #include "ioctl_if.h"
 #include "modemxmlstructreader.h"
 #include "torvane.h"
@@ -23,6 +24,8 @@ public:
     void startUp();
 
     CIoctl_if& link() { return m_link; }
+    // Set at start-up; when active, requests go to the remote console instead of m_link.
+    RemoteConsoleLink& remoteConsole() { return m_remoteConsole; }
 
     CIoctl_if m_link;
     void* m_traceSetting = nullptr;  // the caller buffer of the last mivo_trace_start
@@ -36,4 +39,5 @@ public:
     CFwXmlStrResReader m_firmwareStrings;
     CModemXmlStructReader m_modemStructs;
     halvox_cfg m_config;
+    RemoteConsoleLink m_remoteConsole;
 };

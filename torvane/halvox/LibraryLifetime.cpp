@@ -1,6 +1,7 @@
 #include "HalvoxCore.h"
 #include "LibraryObjects.h"
 #include "TraceFacility.h"
+#include "RemoteTransportObjects.h"
 #include "halvox.h"
 #include "ioctl_if.h"
 #include "platform/NamedLock.h"
@@ -24,9 +25,12 @@ void createLibraryObjects() {
     g_objects.xmlPool = new xml_element_pool();
     // The module object's constructor creates the core and runs its start-up.
     g_objects.app = new CHalvoxApp();
+    g_objects.remoteTransport = createRemoteTransportObjects();
 }
 
 void destroyLibraryObjects() {
+    delete g_objects.remoteTransport;
+    g_objects.remoteTransport = nullptr;
     delete g_objects.app;
     g_objects.app = nullptr;
     delete g_objects.core;

@@ -12,6 +12,7 @@ struct TraceFacility;
 class CHalvoxApp;
 class CHalvoxCore;
 class xml_element_pool;
+struct RemoteTransportObjects;
 
 struct LibraryObjects {
     platform::NamedLock* libraryLock = nullptr;
@@ -20,6 +21,7 @@ struct LibraryObjects {
     xml_element_pool* xmlPool = nullptr;
     CHalvoxCore* core = nullptr;
     CHalvoxApp* app = nullptr;
+    RemoteTransportObjects* remoteTransport = nullptr;
 };
 
 LibraryObjects& libraryObjects();
