@@ -165,6 +165,7 @@ void CPoll::Tick() {
     if (m_app.StatsSlotIndex() < 0) {
         return;
     }
+    ++m_ticksSinceTotals;
     AutoConnectStep();
     if (!SampleStep()) {
         return;
@@ -208,7 +209,8 @@ void CPoll::AutoConnectStep() {
 }
 
 int CPoll::Utilisation(uint32_t difference, int& rateKBps) const {
-    uint32_t divisor = static_cast<uint32_t>(m_seconds) * kMillisecondsPerSecond;
+    uint32_t divisor =
+        static_cast<uint32_t>(std::max(m_ticksSinceTotals, 1)) * kMillisecondsPerSecond;
     uint32_t rate = difference / divisor;
     double utilisation = static_cast<double>(rate) / m_maxRate * kUtilisationScale;
     rateKBps = static_cast<int>(rate);
@@ -237,6 +239,7 @@ bool CPoll::SampleStep() {
         m_firstSample = false;
         m_previousReceiveTotal = receiveTotal;
         m_previousTransmitTotal = transmitTotal;
+        m_ticksSinceTotals = 0;
     }
     int slot = m_app.StatsSlotIndex();
     if (slot < 0) {
@@ -254,6 +257,7 @@ bool CPoll::SampleStep() {
                           sample.receive, sample.transmit);
     m_previousReceiveTotal = receiveTotal;
     m_previousTransmitTotal = transmitTotal;
+    m_ticksSinceTotals = 0;
     StatsPointSink* page = m_app.StatsPageLocked();
     if (page != nullptr && m_app.IsLinkUp()) {
         page->AddPoint(slot, sample.receive, sample.transmit);

@@ -80,7 +80,7 @@ private:
     bool WaitForStop(std::chrono::steady_clock::time_point deadline);
     int PollingIntervalSeconds();
     // The utilisation, in thousandths of the max rate, of a counter that moved by `difference`
-    // bytes over the seconds since the last sample; the rate goes to `rateKBps`.
+    // bytes over the ticks since the previous totals were taken; the rate goes to `rateKBps`.
     int Utilisation(uint32_t difference, int& rateKBps) const;
 
     CPelmoraApp& m_app;
@@ -97,5 +97,7 @@ private:
     uint32_t m_previousTransmitTotal = 0;
     uint32_t m_previousReceiveTotal = 0;
     bool m_firstSample = true;
+    // Ticks since the previous totals were taken: what the counters' difference spans.
+    int m_ticksSinceTotals = 0;
     int m_seconds = 0;
 };

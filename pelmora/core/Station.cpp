@@ -116,9 +116,6 @@ bool CStation::Transfer(TransferMode mode) {
     bool adHoc = !NetMode;
     std::string modeText(NetworkModeNames[adHoc ? 0 : 1]);
     std::string securityText(NameAt(SecurityNames, SecType));
-    if (mode == TRANSFER_CONNECT) {
-        g_adHocConnected = adHoc;
-    }
     bool keyIndexValid = ActiveSecKey >= 0 && ActiveSecKey < kKeyCount;
     std::string keyText = kNoKeyText;
     if (keyIndexValid) {
@@ -153,6 +150,10 @@ bool CStation::Transfer(TransferMode mode) {
         keyVariable = list.AddBuffer(VAR_WEP_KEY, VAR_WEP_KEY, FormatWepKey, &keyText);
     }
     bool ok = list.ExecAll(mode != TRANSFER_READ, true);
+    if (mode == TRANSFER_CONNECT) {
+        // A refused connect joins no cell: flagging it would count a dead link as up.
+        g_adHocConnected = ok && adHoc;
+    }
     if (mode == TRANSFER_READ && ok) {
         int keyIndexRead = -1;
         if (keyVariable != nullptr) {

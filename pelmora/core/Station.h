@@ -15,8 +15,8 @@
 
 class CDriverLink;
 
-// Whether the last connect was made in ad hoc mode; an ad hoc connection counts as up whatever
-// the link variable says. Process-wide; read and written by both threads.
+// Whether the last connect made an ad hoc connection; an ad hoc connection counts as up
+// whatever the link variable says. Process-wide; read and written by both threads.
 extern std::atomic<bool> g_adHocConnected;
 
 enum TransferMode {
