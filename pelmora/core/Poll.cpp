@@ -62,6 +62,9 @@ void CPoll::Start() {
         std::lock_guard<std::mutex> guard(m_stopMutex);
         m_stopRequested = false;
     }
+    // Set up before the worker runs, so what the caller does next (a scan started by the
+    // station manager) is not undone by the worker's start.
+    Begin();
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -87,7 +90,6 @@ bool CPoll::WaitForStop(std::chrono::steady_clock::time_point deadline) {
 
 void CPoll::Run() {
     using Clock = std::chrono::steady_clock;
-    Begin();
     platform::debugOutput("\n !!! Polling Timer Created\n");
     if (WaitForStop(Clock::now() + m_timing.firstTickDelay)) {
         return;

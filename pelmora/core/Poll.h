@@ -41,8 +41,8 @@ public:
     CPoll(const CPoll&) = delete;
     CPoll& operator=(const CPoll&) = delete;
 
-    // Runs the worker: Begin, the first-tick delay, then one tick per period until Stop. Periods
-    // that pass while a tick runs give one tick, not one each.
+    // Begins, then runs the worker: the first-tick delay, then one tick per period until Stop.
+    // Periods that pass while a tick runs give one tick, not one each.
     void Start();
     // Ends the worker within one tick (also during the first-tick delay) and waits for it.
     void Stop();
