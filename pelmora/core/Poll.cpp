@@ -223,6 +223,15 @@ bool CPoll::SampleStep() {
     if (m_app.m_scanning || m_seconds == 0) {
         return true;
     }
+    return SampleCounters();
+}
+
+bool CPoll::SampleNow() {
+    m_ticksSinceTotals = 1;
+    return SampleCounters();
+}
+
+bool CPoll::SampleCounters() {
     CCommVarList list(m_app.Link(), nullptr);
     CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
     if (!list.ExecAll(false, false)) {

@@ -59,6 +59,9 @@ public:
     bool SampleStep();
     void CountdownStep();
     void RefreshStep();
+    // A sample outside the ticks, for a front end without the worker: the counters are read
+    // and, after the first sample, the rates since the previous call stored as one tick's.
+    bool SampleNow();
 
     // Zeroes the ring, makes the next sample a first sample, and sets the rate that counts as
     // full utilisation: 54 Mbit/s when `fullRate`, else 11 Mbit/s, divided by "Utilization".
@@ -76,6 +79,7 @@ public:
 
 private:
     void Run();
+    bool SampleCounters();
     // Waits until `deadline` or a stop request; true when stopped.
     bool WaitForStop(std::chrono::steady_clock::time_point deadline);
     int PollingIntervalSeconds();

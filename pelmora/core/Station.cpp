@@ -51,7 +51,19 @@ bool isCompleteKey(const std::string& digits) {
 
 CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
                    bool secondBlock)
-    : CProfile(context, std::string(), true), m_channelIsNumber(true), m_link(&link) {
+    : CProfile(context, std::string(), true), m_link(&link) {
+    FillFromEntry(entry, secondBlock);
+}
+
+CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
+                   bool secondBlock, const ProfileFields& startingFields)
+    : CProfile(context), m_link(&link) {
+    static_cast<ProfileFields&>(*this) = startingFields;
+    FillFromEntry(entry, secondBlock);
+}
+
+void CStation::FillFromEntry(ScanTable::Entry entry, bool secondBlock) {
+    m_channelIsNumber = true;
     scanentry::Bssid bssid = scanentry::bssid(entry);
     m_macText =
         FormatString(kMacFormat, bssid[0], bssid[1], bssid[2], bssid[3], bssid[4], bssid[5]);
