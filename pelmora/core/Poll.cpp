@@ -101,6 +101,7 @@ void CPoll::Run() {
             return;
         }
         Tick();
+        ++m_workerTicks;
         next += m_timing.period;
         auto now = Clock::now();
         if (next <= now) {

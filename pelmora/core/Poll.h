@@ -76,6 +76,8 @@ public:
     int MaxRate() const { return m_maxRate; }
     // Ticks since the last refresh request; used by the worker's thread only.
     int Seconds() const { return m_seconds; }
+    // Ticks the worker has run.
+    int WorkerTicks() const { return m_workerTicks; }
 
 private:
     void Run();
@@ -95,6 +97,7 @@ private:
     bool m_stopRequested = false;
     std::thread m_thread;
 
+    std::atomic<int> m_workerTicks{0};
     std::atomic<int> m_interval{0};
     std::atomic<int> m_maxRate{kFullRateKBps / static_cast<int>(kDefaultUtilization)};
     // Inside the statistics section.

@@ -141,10 +141,10 @@ TEST(AppLifecycle, ExitEndsThePollerDuringItsFirstTickDelay) {
 
 TEST(AppLifecycle, ExitEndsThePollerBetweenTicks) {
     LifecycleWorld world(CPoll::Timing{1h, 0ms}, true);
-    world.store.writeInt("", CPoll::kPollingIntervalEntry, 0);
     ASSERT_TRUE(world.app.Start());
-    // The first tick comes at once and asks for a refresh (a zero interval is over at once).
-    ASSERT_TRUE(testsupport::waitUntil([&world] { return world.app.m_refreshPending.load(); }));
+    // The first tick comes at once; the next one is an hour away.
+    ASSERT_TRUE(
+        testsupport::waitUntil([&world] { return world.app.Poller()->WorkerTicks() == 1; }));
 
     EXPECT_TRUE(finishesWithin([&world] { world.app.Exit(); }, 10s));
 }
