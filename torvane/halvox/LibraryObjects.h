@@ -8,12 +8,16 @@ namespace platform {
 class NamedLock;
 }
 struct AdapterAccessState;
+struct TraceFacility;
 class CHalvoxApp;
 class CHalvoxCore;
+class xml_element_pool;
 
 struct LibraryObjects {
     platform::NamedLock* libraryLock = nullptr;
+    TraceFacility* trace = nullptr;
     AdapterAccessState* adapterAccess = nullptr;
+    xml_element_pool* xmlPool = nullptr;
     CHalvoxCore* core = nullptr;
     CHalvoxApp* app = nullptr;
 };
