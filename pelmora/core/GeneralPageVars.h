@@ -1,0 +1,53 @@
+#pragma once
+// The General page's fields without a window: the state of the current connection. The page
+// (or the command line) supplies the controls by id; this binds the driver variables to them
+// and refreshes them.
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "PageField.h"
+#include "PageRefresh.h"
+
+class CCommVarList;
+class CPelmoraApp;
+class ControlContainer;
+
+class CGeneralPageVars {
+public:
+    static constexpr int kSsid = 1063;
+    static constexpr int kNetworkMode = 1064;
+    static constexpr int kChannelFrequency = 1065;
+    static constexpr int kMaxRate = 1066;
+    static constexpr int kSecurity = 1067;
+    static constexpr int kPowerSave = 1068;
+    static constexpr int kReceived = 1070;
+    static constexpr int kSent = 1071;
+    static constexpr int kNetworkRate = 1072;
+    static constexpr int kRadioStatus = 1073;
+    static constexpr int kLinkQuality = 1074;
+
+    // Every field in the page's order, with the label beside it.
+    static std::span<const PageField> Fields();
+
+    CGeneralPageVars(CPelmoraApp& app, ControlContainer& page);
+    ~CGeneralPageVars();
+    CGeneralPageVars(const CGeneralPageVars&) = delete;
+    CGeneralPageVars& operator=(const CGeneralPageVars&) = delete;
+
+    // First initialisation: binds the driver fields (each is read and shown at once), then
+    // shows the not-connected texts until the first refresh.
+    void Initialise();
+    bool IsInitialised() const { return m_list != nullptr; }
+    PageRefresh Refresh();
+    // "Not Connected" and empty fields; the radio status keeps its text.
+    void ShowNotConnected();
+
+private:
+    void SetText(int controlId, const std::string& text);
+
+    CPelmoraApp& m_app;
+    ControlContainer& m_page;
+    std::unique_ptr<CCommVarList> m_list;
+};

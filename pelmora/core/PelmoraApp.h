@@ -1,0 +1,184 @@
+#pragma once
+// The application core without windows: the link to the driver, the card, profile and station
+// managers, the statistics poller and the state it shares, the two sections through which the
+// user-interface thread and the poller share all of it, start-up, the main tick and exit
+// processing. The windows, the command line and the tests each drive it through the same calls.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "DriverLink.h"
+#include "Poll.h"
+#include "SectionLocks.h"
+#include "platform/NamedLock.h"
+
+class AppProfile;
+class CCardMngr;
+class CProfileMngr;
+class CStation;
+class CStationMngr;
+class MainWindowPort;
+class MessageService;
+class ProfileContext;
+class ProfileStore;
+class StatsPointSink;
+namespace platform {
+class DataProtector;
+}
+
+// What the pages show of the station the adapter is associated with.
+struct ConnectedStationView {
+    std::string netName;
+    int signalDbm = 0;
+    int phyType = 0;
+};
+
+// One slot of the statistics ring: utilisations in thousandths of the max rate, 0 to 999.
+struct StatsSample {
+    int receive = 0;
+    int transmit = 0;
+    bool operator==(const StatsSample&) const = default;
+};
+
+inline constexpr int kStatsSlots = 20;
+using StatsRing = std::array<StatsSample, kStatsSlots>;
+
+class CPelmoraApp : public SectionLocks {
+public:
+    static constexpr const char* kAppName = "Tarvelo Utility";
+    static constexpr const char* kRegistryKey = "Tarvelo";
+    static constexpr const char* kMainGateName = "MutexToProtectm_Section";
+    static constexpr const char* kStatsGateName = "MutexToProtectm_StatsSection";
+    static constexpr const char* kZeroConfigService = "wzcsvc";
+    static constexpr const char* kTrayTipFormat = "Tarvelo Utility\nConnected to:\n%s";
+    static constexpr int kStatsSamplingStopped = -1;
+
+    struct Services {
+        DriverLibrary& library;
+        // The application key of the user's store: preferences and profiles.
+        ProfileStore& store;
+        platform::DataProtector& protector;
+        MessageService& messages;
+        // Stops the operating system's zero-configuration service; empty leaves it alone.
+        std::function<void()> stopZeroConfigService;
+        CPoll::Timing pollTiming{};
+        // Whether the poller's worker runs; the command line samples on demand instead.
+        bool runPoller = true;
+        // Whether the station manager starts a scan when it is created.
+        bool scanAtStart = true;
+    };
+
+    // The calling thread becomes the user-interface thread of the sections.
+    explicit CPelmoraApp(Services services);
+    // Runs exit processing if Start ran and Exit did not.
+    ~CPelmoraApp() override;
+    CPelmoraApp(const CPelmoraApp&) = delete;
+    CPelmoraApp& operator=(const CPelmoraApp&) = delete;
+
+    // Start-up: connect, stop the zero-configuration service, create and start the poller,
+    // create the card, profile and station managers. Returns the connected flag.
+    bool Start();
+    // Exit processing: take the main section, stop the poller, delete the station, profile and
+    // card managers (in that order), disconnect.
+    void Exit();
+
+    // The library link; every driver exchange that finds it closed connects again.
+    bool Connect();
+    bool Disconnect();
+    bool IsConnected() const;
+
+    // One main tick (user-interface thread): nothing while the main section is busy; answers
+    // a pending refresh request by refreshing the stations, ending a finished scan and
+    // refreshing everything, else refreshes the active page.
+    void OnMainTick(MainWindowPort* window);
+
+    // The tip "Tarvelo Utility\nConnected to:\n<network>"; the main tick hands a changed tip
+    // to the window, so a tip set on the poller thread reaches it on the window's thread.
+    void UpdateTrayTip(const CStation& station);
+    std::string TrayTip() const;
+
+    bool TryLockSection(Section section) override;
+    void UnlockSection(Section section) override;
+
+    CDriverLink& Link() { return m_link; }
+    AppProfile& Preferences();
+    ProfileContext& Profiles() { return *m_profileContext; }
+    MessageService& Messages() { return m_services.messages; }
+    // Null before Start and after Exit.
+    CPoll* Poller() { return m_poller.get(); }
+    CCardMngr* Cards();
+    CProfileMngr* ProfileManager();
+    CStationMngr* Stations();
+
+    // Whether the adapter reports an association (through the station manager when there is
+    // one).
+    bool IsLinkUp();
+    // The station the adapter is associated with, or null; valid inside the main section.
+    CStation* ConnectedStation();
+    // What the pages show of it; empty when there is none.
+    std::optional<ConnectedStationView> ConnectedStationSummary();
+
+    // Flags the poller and the main tick share.
+    std::atomic<bool> m_scanning{false};
+    std::atomic<bool> m_refreshPending{false};
+    std::atomic<int> m_connectCountdown{CPoll::kCountdownIdle};
+
+    // Statistics, changed only inside the statistics section (the slot index excepted).
+    int StatsSlotIndex() const { return m_statsSlotIndex; }
+    void SetStatsSlotIndex(int slot) { m_statsSlotIndex = slot; }
+    // What the main window does when it is destroyed: no more samples.
+    void StopStatsSampling();
+    // Inside the statistics section.
+    StatsRing& StatsRingLocked() { return m_statsRing; }
+    StatsPointSink* StatsPageLocked() const { return m_statsPage; }
+    // A copy of the ring taken inside the statistics section; empty ring when it is busy.
+    StatsRing StatsSnapshot();
+    int LastReceiveRate() const { return m_lastReceiveRate; }
+    int LastTransmitRate() const { return m_lastTransmitRate; }
+    void SetLastRates(int receiveKBps, int transmitKBps);
+    // Attaches (or, with null, detaches) the Statistics page; with `clear` the ring is zeroed.
+    // False, changing nothing, when the statistics section is busy.
+    bool SetStatsPage(StatsPointSink* page, bool clear);
+
+private:
+    bool TryLockMain();
+    bool TryLockStats();
+    void CreateManagers();
+    void DeleteManagers();
+
+    Services m_services;
+    CDriverLink m_link;
+    std::unique_ptr<ProfileContext> m_profileContext;
+    std::thread::id m_uiThread;
+
+    platform::NamedLock m_mainGate{kMainGateName};
+    platform::NamedLock m_statsGate{kStatsGateName};
+    std::recursive_mutex m_mainSection;
+    std::recursive_mutex m_statsSection;
+    // Touched by the user-interface thread only.
+    bool m_mainBusy = false;
+
+    std::unique_ptr<CPoll> m_poller;
+    std::unique_ptr<CCardMngr> m_cards;
+    std::unique_ptr<CProfileMngr> m_profiles;
+    std::unique_ptr<CStationMngr> m_stations;
+    // Set once the managers exist, so the poller (started before them) leaves them alone until
+    // then.
+    std::atomic<bool> m_managersReady{false};
+    bool m_started = false;
+
+    std::atomic<int> m_statsSlotIndex{0};
+    StatsRing m_statsRing{};
+    std::atomic<int> m_lastReceiveRate{0};
+    std::atomic<int> m_lastTransmitRate{0};
+    StatsPointSink* m_statsPage = nullptr;
+
+    mutable std::mutex m_trayMutex;
+    std::string m_trayTip;
+    bool m_trayTipChanged = false;
+};
