@@ -40,8 +40,7 @@ QPushButton* makeButton(QWidget* parent, const char* text, int controlId) {
 
 }  // namespace
 
-CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent,
-                         int firstPage)
+CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage)
     : QDialog(parent), m_app(app), m_sheet(new QTabWidget(this)) {
     setWindowTitle(caption);
     QIcon programIcon(QString::fromUtf8(kIconResource));
@@ -67,10 +66,8 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
 
 CPelmoraDlg::~CPelmoraDlg() {
     m_tickTimer.stop();
-    if (m_app.TryLockSection(Section::Main)) {
-        m_app.StopStatsSampling();
-        m_app.UnlockSection(Section::Main);
-    }
+    // Inside the main section: no more statistics samples once the window is gone.
+    m_app.StopStatsSampling();
     m_trayIcon.Remove();
 }
 
@@ -79,11 +76,11 @@ void CPelmoraDlg::addPages(int firstPage) {
     m_profilesPage = new PropertyPage(m_sheet);
     m_statisticsPage = new CMainStats(m_app, m_sheet);
     m_aboutPage = new CMainAbout(m_app, m_sheet);
-    for (PropertyPage* page : {static_cast<PropertyPage*>(m_generalPage), m_profilesPage,
-                               static_cast<PropertyPage*>(m_statisticsPage),
-                               static_cast<PropertyPage*>(m_aboutPage)}) {
-        QString caption = page == m_profilesPage ? QString::fromUtf8(kProfilesCaption)
-                                                 : page->windowTitle();
+    for (PropertyPage* page :
+         {static_cast<PropertyPage*>(m_generalPage), m_profilesPage,
+          static_cast<PropertyPage*>(m_statisticsPage), static_cast<PropertyPage*>(m_aboutPage)}) {
+        QString caption =
+            page == m_profilesPage ? QString::fromUtf8(kProfilesCaption) : page->windowTitle();
         m_sheet->addTab(page, caption);
     }
     m_sheet->setCurrentIndex(firstPage);

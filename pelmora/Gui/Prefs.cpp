@@ -12,6 +12,7 @@
 #include "PelmoraApp.h"
 #include "Poll.h"
 #include "TextConversions.h"
+#include "VarFormatters.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ CPrefs::~CPrefs() = default;
 
 void CPrefs::OnInitDialog() {
     AppProfile& prefs = m_app.Preferences();
-    m_interval = static_cast<int>(prefs.getInt(kSection, kPollingInterval,
-                                               kDefaultPollingIntervalMs) /
-                                  kMillisecondsPerSecond);
+    m_interval =
+        static_cast<int>(prefs.getInt(kSection, kPollingInterval, kDefaultPollingIntervalMs) /
+                         kMillisecondsPerSecond);
     m_active = prefs.getInt(kSection, kActive, 0) != 0;
     m_powerSave = static_cast<int>(prefs.getInt(kSection, kPowerSave, 0));
     m_scanBand = static_cast<int>(prefs.getInt(kSection, kScanBand, 0));

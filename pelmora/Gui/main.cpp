@@ -2,5 +2,5 @@
 #include "PelmoraWinApp.h"
 
 int main(int argc, char** argv) {
-    return PelmoraWinApp::run(argc, argv);
+    return CPelmoraWinApp::RunProgram(argc, argv);
 }
