@@ -1,0 +1,296 @@
+#include "Poll.h"
+
+#include <algorithm>
+
+#include "AppProfile.h"
+#include "CommVarList.h"
+#include "DriverVars.h"
+#include "PelmoraApp.h"
+#include "ProfileMngr.h"
+#include "RecordFields.h"
+#include "StationMngr.h"
+#include "StatsPointSink.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+constexpr int kPhyB = static_cast<int>(varlayout::phy::kPhyB);
+constexpr double kUtilisationScale = 1000.0;
+
+uint32_t sumCounters(const OidRequest& request, const std::array<size_t, 3>& offsets) {
+    const uint8_t* bytes = record::bytes(request);
+    uint32_t sum = 0;
+    for (size_t offset : offsets) {
+        sum += platform::loadLe32(bytes + offset);  // wraps, as the driver's counters do
+    }
+    return sum;
+}
+
+// Holds a section taken with TryLockSection until the end of the scope.
+class SectionHold {
+public:
+    SectionHold(SectionLocks& locks, Section section)
+        : m_locks(locks), m_section(section), m_held(locks.TryLockSection(section)) {}
+    ~SectionHold() {
+        if (m_held) {
+            m_locks.UnlockSection(m_section);
+        }
+    }
+    SectionHold(const SectionHold&) = delete;
+    SectionHold& operator=(const SectionHold&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    SectionLocks& m_locks;
+    Section m_section;
+    bool m_held;
+};
+
+}  // namespace
+
+CPoll::CPoll(CPelmoraApp& app, Timing timing) : m_app(app), m_timing(timing) {}
+
+CPoll::~CPoll() {
+    Stop();
+}
+
+void CPoll::Start() {
+    if (m_thread.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        m_stopRequested = false;
+    }
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CPoll::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        m_stopRequested = true;
+    }
+    m_stopSignal.notify_all();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
+        m_thread.join();
+    }
+}
+
+bool CPoll::IsRunning() const {
+    return m_thread.joinable();
+}
+
+bool CPoll::WaitForStop(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> guard(m_stopMutex);
+    return m_stopSignal.wait_until(guard, deadline, [this] { return m_stopRequested; });
+}
+
+void CPoll::Run() {
+    using Clock = std::chrono::steady_clock;
+    Begin();
+    platform::debugOutput("\n !!! Polling Timer Created\n");
+    if (WaitForStop(Clock::now() + m_timing.firstTickDelay)) {
+        return;
+    }
+    // The timer kept running during the delay: its expiry gives the first tick at once.
+    auto next = Clock::now();
+    for (;;) {
+        if (WaitForStop(next)) {
+            return;
+        }
+        Tick();
+        next += m_timing.period;
+        auto now = Clock::now();
+        if (next <= now) {
+            next = now + m_timing.period;  // periods missed while busy give one tick
+        }
+    }
+}
+
+int CPoll::PollingIntervalSeconds() {
+    uint32_t milliseconds =
+        m_app.Preferences().getInt("", kPollingIntervalEntry, kDefaultPollingIntervalMs);
+    return static_cast<int>(milliseconds / kMillisecondsPerSecond);
+}
+
+void CPoll::Begin() {
+    m_app.m_connectCountdown = kCountdownIdle;
+    m_app.m_scanning = false;
+    m_seconds = 0;
+    ResetStats(true);
+    m_app.SetStatsSlotIndex(0);
+    m_interval = PollingIntervalSeconds();
+}
+
+void CPoll::ResetStats(bool fullRate) {
+    platform::debugOutput("\nEnter Reset stats");
+    if (!m_app.TryLockSection(Section::Statistics)) {
+        return;
+    }
+    m_app.StatsRingLocked().fill(StatsSample{});
+    m_previousReceiveTotal = 0;
+    m_previousTransmitTotal = 0;
+    m_firstSample = true;
+    m_interval = kScanRefreshInterval;
+    m_app.UnlockSection(Section::Statistics);
+
+    // "Utilization" is a divisor nothing in the program writes: one that is 0 or negative would
+    // divide by zero, so the default stands in; one so large that no rate is left counts a
+    // kilobyte per second as full.
+    auto divisor = static_cast<int32_t>(
+        m_app.Preferences().getInt("", kUtilizationEntry, kDefaultUtilization));
+    if (divisor <= 0) {
+        divisor = static_cast<int32_t>(kDefaultUtilization);
+    }
+    int rate = (fullRate ? kFullRateKBps : kPhyBRateKBps) / divisor;
+    m_maxRate = std::max(rate, 1);
+}
+
+void CPoll::SetInterval(int seconds) {
+    m_interval = seconds;
+}
+
+void CPoll::OnScanStarted() {
+    m_app.m_scanning = true;
+    m_interval = kScanRefreshInterval;
+}
+
+void CPoll::RequestRefresh(bool refresh) {
+    if (refresh) {
+        m_app.m_refreshPending = true;
+    }
+}
+
+void CPoll::Tick() {
+    if (m_app.StatsSlotIndex() < 0) {
+        return;
+    }
+    AutoConnectStep();
+    if (!SampleStep()) {
+        return;
+    }
+    CountdownStep();
+    RefreshStep();
+    ++m_seconds;
+}
+
+void CPoll::AutoConnectStep() {
+    if (m_seconds % kAutoConnectEveryTicks != 0 || m_app.m_scanning ||
+        m_app.m_connectCountdown >= 0) {
+        return;
+    }
+    // Stations and profiles are shared with the user-interface thread, which rebuilds the
+    // stations inside the main section; when it is busy the attempt waits for a later tick.
+    SectionHold main(m_app, Section::Main);
+    CStationMngr* stations = m_app.Stations();
+    CProfileMngr* profiles = m_app.ProfileManager();
+    if (!main.held() || stations == nullptr || profiles == nullptr) {
+        return;
+    }
+    if (stations->IsLinkUp() || g_adHocConnected) {
+        if (CStation* station = stations->GetConnected()) {
+            m_app.UpdateTrayTip(*station);
+        }
+        return;
+    }
+    CProfile* profile = profiles->NextAutoProfile();
+    if (profile == nullptr) {
+        return;
+    }
+    CStation station(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
+    if (!station.Transfer(TRANSFER_CONNECT)) {
+        return;  // the next eligible tick tries the next member
+    }
+    m_app.m_connectCountdown = kConnectCountdownTicks;
+    stations->SetConnected(&station);
+    profiles->SetCurrent(profile, false);
+    ResetStats(profile->PhyType != kPhyB);
+}
+
+int CPoll::Utilisation(uint32_t difference, int& rateKBps) const {
+    uint32_t divisor = static_cast<uint32_t>(m_seconds) * kMillisecondsPerSecond;
+    uint32_t rate = difference / divisor;
+    double utilisation = static_cast<double>(rate) / m_maxRate * kUtilisationScale;
+    rateKBps = static_cast<int>(rate);
+    return static_cast<int>(std::min(utilisation, static_cast<double>(kMaxUtilisation)));
+}
+
+bool CPoll::SampleStep() {
+    if (m_app.m_scanning || m_seconds == 0) {
+        return true;
+    }
+    CCommVarList list(m_app.Link(), nullptr);
+    CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
+    if (!list.ExecAll(false, false)) {
+        m_seconds = 0;
+        return false;
+    }
+    uint32_t receiveTotal =
+        sumCounters(*counters->GetRecord(0), varlayout::counters::kReceiveParts);
+    uint32_t transmitTotal =
+        sumCounters(*counters->GetRecord(0), varlayout::counters::kTransmitParts);
+    SectionHold stats(m_app, Section::Statistics);
+    if (!stats.held()) {
+        return false;
+    }
+    if (m_firstSample) {
+        m_firstSample = false;
+        m_previousReceiveTotal = receiveTotal;
+        m_previousTransmitTotal = transmitTotal;
+    }
+    int slot = m_app.StatsSlotIndex();
+    if (slot < 0) {
+        return false;  // the main window went away while the counters were read
+    }
+    uint32_t receiveDifference = receiveTotal - m_previousReceiveTotal;
+    int receiveRate = 0;
+    int transmitRate = 0;
+    StatsSample& sample = m_app.StatsRingLocked()[static_cast<size_t>(slot % kStatsSlots)];
+    sample.receive = Utilisation(receiveDifference, receiveRate);
+    sample.transmit = Utilisation(transmitTotal - m_previousTransmitTotal, transmitRate);
+    m_app.SetLastRates(receiveRate, transmitRate);
+    platform::debugPrintf("\nSecs %d, Max %d, RxDiff %d, Poll Rx %d Tx %d", m_seconds,
+                          static_cast<int>(m_maxRate), static_cast<int>(receiveDifference),
+                          sample.receive, sample.transmit);
+    m_previousReceiveTotal = receiveTotal;
+    m_previousTransmitTotal = transmitTotal;
+    StatsPointSink* page = m_app.StatsPageLocked();
+    if (page != nullptr && m_app.IsLinkUp()) {
+        page->AddPoint(slot, sample.receive, sample.transmit);
+    }
+    m_app.SetStatsSlotIndex((slot + 1) % kStatsSlots);
+    return true;
+}
+
+void CPoll::CountdownStep() {
+    int countdown = m_app.m_connectCountdown;
+    if (countdown > 0) {
+        m_app.m_connectCountdown = countdown - 1;
+        return;
+    }
+    if (countdown < 0) {
+        return;
+    }
+    SectionHold main(m_app, Section::Main);
+    if (!main.held()) {
+        return;  // still 0: the read-back is tried again at the next tick
+    }
+    m_app.m_connectCountdown = kCountdownIdle;
+    CStationMngr* stations = m_app.Stations();
+    CStation* station = stations != nullptr ? stations->GetConnected() : nullptr;
+    if (station == nullptr) {
+        m_app.m_connectCountdown = kConnectCountdownTicks;
+        return;
+    }
+    station->Transfer(TRANSFER_READ);
+    RequestRefresh(true);
+}
+
+void CPoll::RefreshStep() {
+    bool intervalOver = m_seconds >= m_interval && m_app.m_connectCountdown < 0;
+    if (intervalOver || m_app.m_scanning) {
+        RequestRefresh(true);
+        m_seconds = 0;
+        m_interval = PollingIntervalSeconds();
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The fields of one 384-byte scan table entry that the program reads, offsets from the start of
+// the entry. All other bytes are not interpreted.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ScanTable.h"
+#include "platform/LittleEndian.h"
+
+namespace scanentry {
+
+constexpr size_t kBssid = 2;
+constexpr size_t kBssidLength = 6;
+constexpr size_t kSsidLength = 53;
+constexpr size_t kSsid = 54;
+constexpr size_t kMaxSsidLength = 32;
+constexpr size_t kPhyType = 88;
+constexpr size_t kChannel = 96;
+constexpr size_t kPrivacy = 99;
+constexpr size_t kSignal = 104;
+static_assert(kSignal + 4 <= ScanTable::kEntrySize);
+
+using Bssid = std::array<uint8_t, kBssidLength>;
+
+inline Bssid bssid(ScanTable::Entry entry) {
+    Bssid address{};
+    for (size_t i = 0; i < kBssidLength; ++i) {
+        address[i] = entry[kBssid + i];
+    }
+    return address;
+}
+
+// The SSID as text: at most 32 bytes whatever length the entry claims, and ending at the first
+// NUL, as the terminated field reads.
+inline std::string ssid(ScanTable::Entry entry) {
+    size_t length = entry[kSsidLength] < kMaxSsidLength ? entry[kSsidLength] : kMaxSsidLength;
+    std::string text;
+    for (size_t i = 0; i < length && entry[kSsid + i] != 0; ++i) {
+        text.push_back(static_cast<char>(entry[kSsid + i]));
+    }
+    return text;
+}
+
+inline uint32_t phyType(ScanTable::Entry entry) {
+    return platform::loadLe32(entry.data() + kPhyType);
+}
+
+inline int channel(ScanTable::Entry entry) {
+    return entry[kChannel];
+}
+
+inline bool privacy(ScanTable::Entry entry) {
+    return entry[kPrivacy] != 0;
+}
+
+inline int signal(ScanTable::Entry entry) {
+    return static_cast<int32_t>(platform::loadLe32(entry.data() + kSignal));
+}
+
+}  // namespace scanentry

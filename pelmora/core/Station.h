@@ -1,0 +1,65 @@
+#pragma once
+// One network or access point of the last scan, or a temporary copy of a profile that is about
+// to be connected: a profile with the signal strength and the access point's MAC address.
+// Transfer puts the station's network settings into the adapter, or reads them back.
+//
+// A station keeps its channel in PhyChnl as a channel number when it came from a scan entry or
+// from a read-back, and as a position in the editor's channel list when it came from a profile;
+// ChannelNumber() gives the number either way, which is what the key and a connect use.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "Profile.h"
+#include "ScanTable.h"
+
+class CDriverLink;
+
+// Whether the last connect was made in ad hoc mode; an ad hoc connection counts as up whatever
+// the link variable says. Process-wide; read and written by both threads.
+extern std::atomic<bool> g_adHocConnected;
+
+enum TransferMode {
+    TRANSFER_READ = 0,
+    TRANSFER_CONNECT = 1,
+    TRANSFER_SECURITY = 2,
+};
+
+class CStation : public CProfile {
+public:
+    static constexpr const char* kMacFormat = "%.2X-%.2X-%.2X-%.2X-%.2X-%.2X";
+    static constexpr const char* kPendingText = "--";
+
+    // From a scan entry; `secondBlock` marks an ad hoc network.
+    CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry, bool secondBlock);
+    // From a profile (or another station): every field but the section and the priority.
+    CStation(ProfileContext& context, CDriverLink& link, const CProfile* source,
+             const std::string* macText, int signal);
+    ~CStation() override;
+
+    // Connect writes mode, connect option, SSID, the channel (ad hoc only), security and the
+    // active key; security writes only the last two; read queries all of them and takes the
+    // adapter's values back. False at the first exchange that fails.
+    bool Transfer(TransferMode mode);
+
+    // "%s;%d" of the network name and the channel number.
+    std::string Key() const;
+    int ChannelNumber() const;
+    // A copy to save as a profile: the channel becomes a position in the channel list.
+    std::unique_ptr<CProfile> MakeProfileSource() const;
+
+    // The channel number a channel-list position stands for, and back. 802.11a positions 0 to
+    // 7 are channels 36 to 64 and 8 on are 149 on; other PHY types count from channel 1.
+    static int PositionToChannel(int phyType, int position);
+    static int ChannelToPosition(int phyType, int channel);
+
+    int m_signal = 0;
+    std::string m_macText;
+    bool m_channelIsNumber = false;
+
+private:
+    void TakeBack(const std::string& channelText, const std::string& rtsText,
+                  const std::string& keyText, int keyIndexRead);
+
+    CDriverLink* m_link;
+};

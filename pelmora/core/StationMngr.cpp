@@ -1,0 +1,178 @@
+#include "StationMngr.h"
+
+#include <algorithm>
+
+#include "CommVarList.h"
+#include "DriverVars.h"
+#include "Poll.h"
+#include "ProfileContext.h"
+#include "ProfileMngr.h"
+#include "RecordFields.h"
+#include "ScanEntryFields.h"
+#include "TextConversions.h"
+
+namespace {
+
+// Signals at or below this never count as a network's best station.
+constexpr int kWeakestSignalDbm = -127;
+constexpr const char* kStationNameFormat = "Station %d";
+
+}  // namespace
+
+CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll,
+                           CProfileMngr& profiles, bool scanAtStart)
+    : m_context(context), m_link(link), m_poll(poll), m_profiles(profiles) {
+    m_poll.SetInterval(kRefreshIntervalTicks);
+    if (scanAtStart) {
+        TriggerScan();
+    }
+}
+
+CStationMngr::~CStationMngr() {
+    m_context.store().writeString("", kConnectedStationEntry, m_connectedKey);
+    RemoveAll();
+}
+
+int CStationMngr::TriggerScan() {
+    CCommVarList list(m_link, nullptr);
+    list.AddBuffer(VAR_START_SCAN, VAR_START_SCAN);
+    if (!list.ExecAll(false, true)) {
+        return kScanFailed;
+    }
+    m_poll.OnScanStarted();
+    return kScanStarted;
+}
+
+bool CStationMngr::IsLinkUp() {
+    CCommVarList list(m_link, nullptr);
+    CCommVar* link = list.AddBuffer(VAR_LINK_STATE, 0);
+    if (!list.ExecAll(false, false)) {
+        return false;
+    }
+    return record::loadU8<varlayout::linkstate::kAssociated>(*link->GetRecord(0)) != 0;
+}
+
+CStation* CStationMngr::GetConnected() {
+    return m_connectedKey.empty() ? nullptr : Lookup(m_connectedKey);
+}
+
+void CStationMngr::SetConnected(const CStation* station) {
+    m_connectedKey = station != nullptr ? station->Key() : std::string();
+}
+
+CStation* CStationMngr::Lookup(const std::string& key) {
+    auto found = m_stations.find(key);
+    return found == m_stations.end() ? nullptr : found->second.get();
+}
+
+void CStationMngr::Add(std::unique_ptr<CStation> station) {
+    std::string key = station->Key();
+    m_stations[key] = std::move(station);
+}
+
+void CStationMngr::Remove(const std::string& key) {
+    m_stations.erase(key);
+}
+
+void CStationMngr::RemoveAll() {
+    m_stations.clear();
+    SetConnected(nullptr);
+}
+
+void CStationMngr::WatchLink() {
+    if (IsLinkUp() || g_adHocConnected) {
+        m_linkUp = true;
+        return;
+    }
+    if (m_linkUp) {
+        m_poll.ResetStats(true);
+        SetConnected(nullptr);
+        m_profiles.SetCurrent(nullptr, true);
+    }
+    m_linkUp = false;
+}
+
+CStationMngr::Association CStationMngr::QueryAssociation() {
+    Association association;
+    CCommVarList list(m_link, nullptr);
+    CCommVar* bssid = list.AddBuffer(VAR_GET_BSSID, 0);
+    CCommVar* channel = list.AddBuffer(VAR_GET_CHANNEL, VAR_SET_CHANNEL);
+    if (list.ExecAll(false, false)) {
+        auto address =
+            record::field<varlayout::mac::kAddress, varlayout::mac::kLength>(*bssid->GetRecord(0));
+        std::copy(address.begin(), address.end(), association.bssid.begin());
+        association.channel = record::loadU8<varlayout::channel::kNumber>(*channel->GetRecord(0));
+    }
+    return association;
+}
+
+void CStationMngr::AddEntries(const ScanTable& table, const Association& association) {
+    int index = 0;
+    auto addEntry = [&](ScanTable::Entry entry, bool secondBlock) {
+        std::string key =
+            FormatString("%s;%d", scanentry::ssid(entry).c_str(), scanentry::channel(entry));
+        int stationIndex = index++;
+        if (Lookup(key) != nullptr) {
+            return;  // the first entry of a name and channel wins
+        }
+        auto station = std::make_unique<CStation>(m_context, m_link, entry, secondBlock);
+        station->ProfName = FormatString(kStationNameFormat, stationIndex);
+        if (scanentry::bssid(entry) == association.bssid &&
+            scanentry::channel(entry) == association.channel) {
+            SetConnected(station.get());
+        }
+        Add(std::move(station));
+    };
+    for (size_t i = 0; i < table.FirstCount(); ++i) {
+        addEntry(table.FirstEntry(i), false);
+    }
+    for (size_t i = 0; i < table.SecondCount(); ++i) {
+        addEntry(table.SecondEntry(i), true);
+    }
+}
+
+bool CStationMngr::RefreshStations() {
+    RemoveAll();
+    WatchLink();
+    Association association = QueryAssociation();
+    CCommVarList list(m_link, nullptr);
+    CCommVar* scanList = list.AddBuffer(VAR_SCAN_LIST, 0);
+    if (!list.ExecAll(false, false)) {
+        return false;
+    }
+    ScanTable table(*scanList->GetRecord(0));
+    AddEntries(table, association);
+    if (m_context.store().getInt("", kViewEntry, 0) != 0) {
+        CollapseToNetworks();
+    }
+    return table.Scanning();
+}
+
+void CStationMngr::CollapseToNetworks() {
+    std::map<std::string, const CStation*> best;
+    for (const auto& [key, station] : m_stations) {
+        if (best.count(station->NetName) != 0) {
+            continue;
+        }
+        const CStation* strongest = nullptr;
+        int bestSignal = kWeakestSignalDbm;
+        for (const auto& [otherKey, other] : m_stations) {
+            if (other->NetName == station->NetName && other->m_signal > bestSignal) {
+                bestSignal = other->m_signal;
+                strongest = other.get();
+            }
+        }
+        // A network heard only at -127 dBm or weaker keeps the station met first.
+        best[station->NetName] = strongest != nullptr ? strongest : station.get();
+    }
+    std::vector<std::string> removed;
+    for (const auto& [key, station] : m_stations) {
+        const CStation* strongest = best[station->NetName];
+        if (strongest->m_macText != station->m_macText && strongest->PhyChnl != station->PhyChnl) {
+            removed.push_back(key);
+        }
+    }
+    for (const std::string& key : removed) {
+        Remove(key);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The one set of stations: starts scans, rebuilds the stations from the driver's scan table,
+// knows which station the adapter is associated with, and can collapse the set to one station
+// per network name. Holds no lock: the user-interface thread uses it inside or outside the main
+// section, and the poller only inside it, so RefreshStations never runs under the poller's feet.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Station.h"
+
+class CDriverLink;
+class CPoll;
+class CProfileMngr;
+class ProfileContext;
+
+class CStationMngr {
+public:
+    using StationMap = std::map<std::string, std::unique_ptr<CStation>>;
+
+    static constexpr const char* kConnectedStationEntry = "ConnectedStation";
+    static constexpr const char* kViewEntry = "View AP or NET";
+    static constexpr int kRefreshIntervalTicks = 3;
+    // TriggerScan's results.
+    static constexpr int kScanStarted = 2;
+    static constexpr int kScanFailed = 0;
+
+    // Sets the poller's refresh interval to 3 ticks, then starts a scan unless told not to.
+    CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll, CProfileMngr& profiles,
+                 bool scanAtStart = true);
+    // Writes the associated station's key as "ConnectedStation", then deletes every station.
+    virtual ~CStationMngr();
+    CStationMngr(const CStationMngr&) = delete;
+    CStationMngr& operator=(const CStationMngr&) = delete;
+
+    int TriggerScan();
+    // Rebuilds the stations; true while the adapter is still scanning, false when the scan is
+    // finished or the table could not be read (the set is then empty).
+    bool RefreshStations();
+    bool IsLinkUp();
+
+    CStation* GetConnected();
+    void SetConnected(const CStation* station);
+    const std::string& ConnectedKey() const { return m_connectedKey; }
+    bool LinkUp() const { return m_linkUp; }
+
+    CStation* Lookup(const std::string& key);
+    // Stored under the station's key; a station already stored there is deleted.
+    void Add(std::unique_ptr<CStation> station);
+    void Remove(const std::string& key);
+    void RemoveAll();
+    // Keeps one station per network name, the strongest.
+    void CollapseToNetworks();
+
+    // In key order; valid until the next RefreshStations, RemoveAll or Remove.
+    const StationMap& Stations() const { return m_stations; }
+    int GetCount() const { return static_cast<int>(m_stations.size()); }
+
+private:
+    // The associated access point as the driver reports it; a channel of -1 matches no entry.
+    struct Association {
+        std::array<uint8_t, 6> bssid{};
+        int channel = -1;
+    };
+
+    void WatchLink();
+    Association QueryAssociation();
+    void AddEntries(const ScanTable& table, const Association& association);
+
+    ProfileContext& m_context;
+    CDriverLink& m_link;
+    CPoll& m_poll;
+    CProfileMngr& m_profiles;
+
+    std::string m_connectedKey;
+    StationMap m_stations;
+    bool m_linkUp = false;
+};
