@@ -49,6 +49,8 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_sheet);
+    // Every page's tab stays in view.
+    m_sheet->setUsesScrollButtons(false);
     addPages(firstPage);
     RefreshPages(true);
     layOutButtons();
@@ -177,11 +179,18 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
         return;
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    // Being shown minimised at start leaves the window on the task bar; only minimising the
-    // open window sends it to the tray.
+    if (m_minimisingAtStart) {
+        m_minimisingAtStart = false;
+        return;
+    }
     if (isMinimized() && !(change->oldState() & Qt::WindowMinimized) && isVisible()) {
         QMetaObject::invokeMethod(this, &CPelmoraDlg::hideToTray, Qt::QueuedConnection);
     }
+}
+
+void CPelmoraDlg::ShowMinimisedAtStart() {
+    m_minimisingAtStart = !isMinimized() && isVisible();
+    showMinimized();
 }
 
 void CPelmoraDlg::hideToTray() {

@@ -39,6 +39,8 @@ public:
     // Safe from any thread: the tip reaches the tray icon on the user-interface thread.
     void SetTrayTip(const std::string& tip) override;
 
+    // Shows the window minimised on the task bar; unlike a later minimise it stays there.
+    void ShowMinimisedAtStart();
     // Runs the Preferences dialog modally.
     void OnPreferences();
 
@@ -75,6 +77,7 @@ private:
     PropertyPage* m_profilesPage = nullptr;
     int m_activePage = -1;
     bool m_siteWasVisible = false;
+    bool m_minimisingAtStart = false;
     QPushButton* m_preferencesButton = nullptr;
     QPushButton* m_viewSiteButton = nullptr;
     QPushButton* m_closeButton = nullptr;
