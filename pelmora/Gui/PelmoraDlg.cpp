@@ -179,18 +179,20 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
         return;
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    if (m_minimisingAtStart) {
-        m_minimisingAtStart = false;
-        return;
-    }
-    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized) && isVisible()) {
+    // Only minimising the open window sends it to the tray, not starting minimised.
+    if (!m_minimisingAtStart && isMinimized() && !(change->oldState() & Qt::WindowMinimized) &&
+        isVisible()) {
         QMetaObject::invokeMethod(this, &CPelmoraDlg::hideToTray, Qt::QueuedConnection);
     }
 }
 
 void CPelmoraDlg::ShowMinimisedAtStart() {
-    m_minimisingAtStart = !isMinimized() && isVisible();
+    m_minimisingAtStart = true;
+    // The X11 window system maps a window shown minimised from hidden as a normal one; asking
+    // again once it is mapped puts it on the task bar.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     showMinimized();
+    m_minimisingAtStart = false;
 }
 
 void CPelmoraDlg::hideToTray() {

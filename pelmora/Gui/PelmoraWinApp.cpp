@@ -1,6 +1,7 @@
 #include "PelmoraWinApp.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
@@ -50,12 +51,15 @@ void CPelmoraWinApp::InitInstance() {
 }
 
 void CPelmoraWinApp::Run() {
-    if (m_mainWindow) {
-        // The modal loop shows the window normally; it goes back to the task bar at once.
-        CPelmoraDlg* window = m_mainWindow.get();
-        QTimer::singleShot(0, window, [window] { window->ShowMinimisedAtStart(); });
-        window->exec();
+    if (!m_mainWindow) {
+        return;
     }
+    CPelmoraDlg* window = m_mainWindow.get();
+    QTimer::singleShot(0, window, [window] { window->ShowMinimisedAtStart(); });
+    // The window's own loop: QDialog::exec would end when the window hides to the tray.
+    QEventLoop loop;
+    QObject::connect(m_mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void CPelmoraWinApp::ExitInstance() {
