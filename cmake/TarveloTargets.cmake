@@ -20,11 +20,13 @@ function(tarvelo_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main tarvelo_build_flags)
   include(GoogleTest)
-  set(test_env "TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELO_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime")
+  # The environment travels through a launcher: discovery would split an ENVIRONMENT list.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELO_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime")
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${test_env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${test_env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
 

@@ -11,13 +11,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "RequestDecoder.h"
 #include "platform/AdapterWire.h"
 
 namespace sim {
 namespace {
 
 namespace wire = platform::wire;
+
+constexpr int kListenBacklog = 16;
+constexpr std::chrono::milliseconds kStallPoll{20};
+constexpr char kBrokenMagic[4] = {'N', 'R', 'P', 'X'};
+constexpr uint32_t kOversizeExtra = 4;
 
 bool receiveAll(int fd, uint8_t* data, size_t length) {
     while (length > 0) {
@@ -49,13 +53,6 @@ bool sendAll(int fd, const uint8_t* data, size_t length) {
     return true;
 }
 
-bool sendReply(int fd, const WireReply& reply) {
-    std::vector<uint8_t> bytes(wire::kHeaderSize + reply.payload.size());
-    wire::encodeReplyHeader(reply.header, bytes.data());
-    std::copy(reply.payload.begin(), reply.payload.end(), bytes.begin() + wire::kHeaderSize);
-    return sendAll(fd, bytes.data(), bytes.size());
-}
-
 sockaddr_un unixAddress(const std::string& path, bool& fits) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -85,25 +82,19 @@ bool someoneListens(const std::string& path) {
 }  // namespace
 
 AdapterEndpoint::AdapterEndpoint(std::string directory, std::string name, std::string infoText,
-                                 std::unique_ptr<DriverModel> model)
+                                 DriverModel& model, const FaultPlan& faults, const SimClock& clock)
     : directory_(std::move(directory)),
       name_(std::move(name)),
       infoText_(std::move(infoText)),
-      model_(std::move(model)) {}
+      model_(model),
+      faults_(faults),
+      clock_(clock) {}
 
 AdapterEndpoint::~AdapterEndpoint() {
-    stop();
+    unplug();
 }
 
-bool AdapterEndpoint::start() {
-    if (!wire::isValidAdapterName(name_)) {
-        std::fprintf(stderr, "invalid adapter name: %s\n", name_.c_str());
-        return false;
-    }
-    if (someoneListens(socketPath())) {
-        std::fprintf(stderr, "adapter %s is already registered\n", name_.c_str());
-        return false;
-    }
+bool AdapterEndpoint::openListeningSocket() {
     // Bound under a name the registry walk ignores, then renamed: the adapter appears only
     // once it accepts connections.
     std::string pendingPath = socketPath() + ".new";
@@ -117,9 +108,13 @@ bool AdapterEndpoint::start() {
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 ||
         ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 16) != 0) {
+        ::listen(listenFd_, kListenBacklog) != 0) {
         std::fprintf(stderr, "cannot listen on %s: %s\n", pendingPath.c_str(),
                      std::strerror(errno));
+        if (listenFd_ >= 0) {
+            ::close(listenFd_);
+            listenFd_ = -1;
+        }
         return false;
     }
     std::string infoPending = infoPath() + ".new";
@@ -131,28 +126,60 @@ bool AdapterEndpoint::start() {
     if (::rename(pendingPath.c_str(), socketPath().c_str()) != 0) {
         std::fprintf(stderr, "cannot register %s: %s\n", socketPath().c_str(),
                      std::strerror(errno));
+        ::unlink(pendingPath.c_str());
+        ::close(listenFd_);
+        listenFd_ = -1;
         return false;
     }
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
-    acceptThread_ = std::thread([this] { acceptLoop(); });
     return true;
 }
 
-void AdapterEndpoint::stop() {
-    if (stopping_.exchange(true)) {
+bool AdapterEndpoint::plugIn() {
+    std::lock_guard<std::mutex> lifecycle(lifecycleMutex_);
+    if (pluggedIn_) {
+        return true;
+    }
+    if (!wire::isValidAdapterName(name_)) {
+        std::fprintf(stderr, "invalid adapter name: %s\n", name_.c_str());
+        return false;
+    }
+    if (someoneListens(socketPath())) {
+        std::fprintf(stderr, "adapter %s is already registered\n", name_.c_str());
+        return false;
+    }
+    if (!openListeningSocket()) {
+        return false;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        std::fprintf(stderr, "cannot create an event: %s\n", std::strerror(errno));
+        ::unlink(socketPath().c_str());
+        ::close(listenFd_);
+        listenFd_ = -1;
+        return false;
+    }
+    stopping_ = false;
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+    pluggedIn_ = true;
+    return true;
+}
+
+void AdapterEndpoint::unplug() {
+    std::lock_guard<std::mutex> lifecycle(lifecycleMutex_);
+    if (!pluggedIn_) {
         return;
     }
-    if (listenFd_ >= 0) {
-        ::unlink(socketPath().c_str());
-        ::unlink(infoPath().c_str());
+    pluggedIn_ = false;
+    ::unlink(socketPath().c_str());
+    ::unlink(infoPath().c_str());
+    {
+        std::lock_guard<std::mutex> guard(stallMutex_);
+        stopping_ = true;
     }
-    if (wakeFd_ >= 0) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-    }
-    if (acceptThread_.joinable()) {
-        acceptThread_.join();
-    }
+    stallWake_.notify_all();
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+    acceptThread_.join();
     std::list<std::unique_ptr<Connection>> remaining;
     {
         std::lock_guard<std::mutex> guard(connectionsMutex_);
@@ -165,14 +192,10 @@ void AdapterEndpoint::stop() {
         connection->thread.join();
         ::close(connection->fd);
     }
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-        listenFd_ = -1;
-    }
-    if (wakeFd_ >= 0) {
-        ::close(wakeFd_);
-        wakeFd_ = -1;
-    }
+    ::close(listenFd_);
+    listenFd_ = -1;
+    ::close(wakeFd_);
+    wakeFd_ = -1;
 }
 
 void AdapterEndpoint::acceptLoop() {
@@ -222,7 +245,17 @@ void AdapterEndpoint::reapFinishedConnections() {
 void AdapterEndpoint::serveConnection(Connection& connection) {
     while (!stopping_ && serveOneRequest(connection.fd)) {
     }
+    // The client sees the end at once; the descriptor is closed when the thread is reaped.
+    ::shutdown(connection.fd, SHUT_RDWR);
     connection.finished = true;
+}
+
+bool AdapterEndpoint::waitOutStall() {
+    std::unique_lock<std::mutex> lock(stallMutex_);
+    while (!stopping_ && clock_.now() < faults_.stalledUntil()) {
+        stallWake_.wait_for(lock, kStallPoll);
+    }
+    return !stopping_;
 }
 
 bool AdapterEndpoint::serveOneRequest(int fd) {
@@ -240,12 +273,44 @@ bool AdapterEndpoint::serveOneRequest(int fd) {
     if (!receiveAll(fd, buffer.data(), buffer.size())) {
         return false;
     }
+    if (!waitOutStall()) {
+        return false;
+    }
     WireReply reply;
     {
         std::lock_guard<std::mutex> guard(requestMutex_);
-        reply = RequestDecoder(*model_).serve(*header, std::move(buffer));
+        reply = RequestDecoder(model_, &faults_).serve(*header, std::move(buffer));
     }
     return sendReply(fd, reply);
+}
+
+bool AdapterEndpoint::sendReply(int fd, const WireReply& reply) {
+    wire::ReplyHeader header = reply.header;
+    if (reply.malformation == MalformedKind::Oversize) {
+        header.bytesWritten = static_cast<uint32_t>(reply.payload.size()) + kOversizeExtra;
+    }
+    std::vector<uint8_t> bytes(wire::kHeaderSize + reply.payload.size());
+    wire::encodeReplyHeader(header, bytes.data());
+    std::copy(reply.payload.begin(), reply.payload.end(), bytes.begin() + wire::kHeaderSize);
+    if (!reply.malformation) {
+        return sendAll(fd, bytes.data(), bytes.size());
+    }
+    // A broken reply leaves the connection out of step, so it ends here.
+    switch (*reply.malformation) {
+        case MalformedKind::WrongMagic:
+            std::memcpy(bytes.data(), kBrokenMagic, sizeof kBrokenMagic);
+            sendAll(fd, bytes.data(), bytes.size());
+            break;
+        case MalformedKind::Oversize:
+            sendAll(fd, bytes.data(), bytes.size());
+            break;
+        case MalformedKind::Short:
+            sendAll(fd, bytes.data(), bytes.size() / 2);
+            break;
+        case MalformedKind::Close:
+            break;
+    }
+    return false;
 }
 
 }  // namespace sim

@@ -1,7 +1,9 @@
 #pragma once
 // One registered adapter: listens on NAME.sock in the adapter directory, writes NAME.info, and
-// serves any number of connections, one request at a time for the adapter.
+// serves any number of connections, one request at a time for the adapter. It can be unplugged
+// (the socket goes away, connections end) and plugged in again.
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -9,48 +11,62 @@
 #include <thread>
 #include <vector>
 
+#include "AdapterPresence.h"
 #include "DriverModel.h"
+#include "FaultPlan.h"
+#include "RequestDecoder.h"
+#include "SimClock.h"
 
 namespace sim {
 
-class AdapterEndpoint {
+class AdapterEndpoint : public AdapterPresence {
 public:
     AdapterEndpoint(std::string directory, std::string name, std::string infoText,
-                    std::unique_ptr<DriverModel> model);
-    ~AdapterEndpoint();
+                    DriverModel& model, const FaultPlan& faults, const SimClock& clock);
+    ~AdapterEndpoint() override;
     AdapterEndpoint(const AdapterEndpoint&) = delete;
     AdapterEndpoint& operator=(const AdapterEndpoint&) = delete;
 
-    // Registers the adapter; false (with a message on standard error) when it cannot.
-    bool start();
-    // Unregisters the adapter and ends every connection.
-    void stop();
+    bool plugIn() override;
+    void unplug() override;
+    bool pluggedIn() const override { return pluggedIn_; }
 
     const std::string& name() const { return name_; }
 
 private:
+    struct Connection {
+        int fd = -1;
+        std::atomic<bool> finished{false};
+        std::thread thread;
+    };
+
+    bool openListeningSocket();
     void acceptLoop();
+    void reapFinishedConnections();
+    void serveConnection(Connection& connection);
     bool serveOneRequest(int fd);
+    bool sendReply(int fd, const WireReply& reply);
+    // Holds a request while a stall lasts; false when the adapter goes away meanwhile.
+    bool waitOutStall();
     std::string socketPath() const { return directory_ + "/" + name_ + ".sock"; }
     std::string infoPath() const { return directory_ + "/" + name_ + ".info"; }
 
     std::string directory_;
     std::string name_;
     std::string infoText_;
-    std::unique_ptr<DriverModel> model_;
+    DriverModel& model_;
+    const FaultPlan& faults_;
+    const SimClock& clock_;
     std::mutex requestMutex_;  // one request at a time per adapter
 
+    std::mutex lifecycleMutex_;  // plugIn and unplug
+    std::atomic<bool> pluggedIn_{false};
     int listenFd_ = -1;
     int wakeFd_ = -1;  // eventfd that ends the accept loop
     std::atomic<bool> stopping_{false};
+    std::mutex stallMutex_;
+    std::condition_variable stallWake_;
     std::thread acceptThread_;
-    struct Connection {
-        int fd = -1;
-        std::atomic<bool> finished{false};
-        std::thread thread;
-    };
-    void reapFinishedConnections();
-    void serveConnection(Connection& connection);
 
     std::mutex connectionsMutex_;
     std::list<std::unique_ptr<Connection>> connections_;

@@ -58,6 +58,12 @@ private:
 // True when something accepts connections on the Unix socket at `path`.
 bool unixSocketAccepts(const std::string& path);
 
+// Sends one line to a line-oriented Unix socket (the simulator's NAME.ctl) and returns the
+// one-line reply without its line end; empty when the socket cannot be reached or does not
+// answer within `timeout`.
+std::string sendControlLine(const std::string& socketPath, const std::string& line,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -1,0 +1,350 @@
+// The simulator as a real process: registration, the control channel, faults and unplugging
+// as the library sees them, hostile clients, and several clients at once.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "TestSupport.h"
+#include "platform/IoctlFrame.h"
+#include "platform/LittleEndian.h"
+#include "torvane.h"
+#include "w32n50.h"
+
+using testsupport::SimProcess;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint32_t kVersions = 0x10;
+constexpr uint32_t kGetSsid = 0x70;
+constexpr uint32_t kSetSsid = 0x80;
+constexpr uint32_t kGetBssid = 0x50;
+constexpr uint32_t kScanList = 0x190;
+constexpr uint32_t kStartScan = 0x200;
+constexpr uint32_t kSetNetworkMode = 0x220;
+constexpr uint32_t kWepKey = 0x400;
+constexpr uint32_t kSetSecurity = 0x430;
+constexpr uint32_t kSetConnectOption = 0x470;
+constexpr uint32_t kLinkState = 0x590;
+
+std::unique_ptr<OidRequest> request(uint32_t code) {
+    auto record = std::make_unique<OidRequest>();
+    std::memset(record.get(), 0, sizeof(OidRequest));
+    record->code = code;
+    return record;
+}
+
+std::unique_ptr<OidRequest> setU32(uint32_t code, uint32_t value) {
+    auto record = request(code);
+    platform::storeLe32(record->data, value);
+    return record;
+}
+
+// One library exchange; the record's status, or -1 when the exchange failed.
+int64_t exchange(OidRequest& record) {
+    return mivo_exec_oid(&record) == MIVO_OK ? static_cast<int64_t>(record.status) : -1;
+}
+
+class Sim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("W32N50_ADAPTERS", dir.path().c_str(), 1);
+        ::setenv("W32N50_TIMEOUT_MS", "500", 1);
+        mivo_disconnect();
+    }
+    void TearDown() override { mivo_disconnect(); }
+
+    std::string control(const std::string& adapter, const std::string& line) {
+        return testsupport::sendControlLine(dir.file(adapter + ".ctl"), line);
+    }
+
+    testsupport::TempDir dir;
+};
+
+// A raw client of the adapter wire protocol.
+class RawClient {
+public:
+    explicit RawClient(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        timeval limit{2, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    void send(const std::vector<uint8_t>& bytes) {
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // The reply header's status, or nothing when the connection ends without a reply.
+    std::optional<uint32_t> replyStatus() {
+        uint8_t header[16];
+        size_t got = 0;
+        while (got < sizeof header) {
+            ssize_t n = ::recv(fd_, header + got, sizeof header - got, 0);
+            if (n <= 0)
+                return std::nullopt;
+            got += static_cast<size_t>(n);
+        }
+        EXPECT_EQ(std::memcmp(header, "NRP1", 4), 0);
+        return platform::loadLe32(header + 4);
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+std::vector<uint8_t> requestHeader(const char* magic, uint32_t type, uint32_t oid,
+                                   uint32_t length) {
+    std::vector<uint8_t> bytes(16);
+    std::memcpy(bytes.data(), magic, 4);
+    platform::storeLe32(bytes.data() + 4, type);
+    platform::storeLe32(bytes.data() + 8, oid);
+    platform::storeLe32(bytes.data() + 12, length);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(Sim, WithoutArgumentsItRegistersTheDefaultAdapterAndRemovesItsSocketsOnSigterm) {
+    SimProcess sim(dir.path(), {}, {"TarveloSim0"});
+    ASSERT_TRUE(sim.ready());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("TarveloSim0.ctl")));
+    EXPECT_NE(testsupport::readFile(dir.file("TarveloSim0.info")).find("(simulated)"),
+              std::string::npos);
+    auto versions = request(kVersions);
+    ASSERT_EQ(exchange(*versions), 2);
+    EXPECT_EQ(platform::loadLe32(versions->data + 8), 3u)
+        << "the default scenario's driver version 3.2.7.14";
+    EXPECT_EQ(platform::loadLe32(versions->data + 20), 14u);
+
+    EXPECT_EQ(sim.stop(), 0);
+    for (const char* leftover : {"TarveloSim0.sock", "TarveloSim0.ctl", "TarveloSim0.info"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file(leftover))) << leftover;
+    }
+}
+
+TEST_F(Sim, AnUnpluggedAdapterFailsAndIsFoundBySearchOnceReplugged) {
+    SimProcess sim(dir.path(), {"only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    auto record = request(kVersions);
+    ASSERT_EQ(mivo_exec_oid(record.get()), MIVO_OK);
+
+    ASSERT_EQ(control("only", "unplug"), "ok");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("only.sock")));
+    EXPECT_EQ(mivo_exec_oid(record.get()), MIVO_ERR_EXCHANGE);
+    EXPECT_EQ(mivo_exec_oid(record.get()), MIVO_ERR_EXCHANGE) << "the search finds nothing";
+    EXPECT_EQ(mivo_connect("SEARCH"), MIVO_ERR_NO_ADAPTER);
+
+    ASSERT_EQ(control("only", "replug"), "ok");
+    EXPECT_EQ(mivo_exec_oid(record.get()), MIVO_OK);
+    EXPECT_EQ(record->status, 2u);
+}
+
+TEST_F(Sim, AScenarioUnplugsTheAdapterAndBringsItBack) {
+    SimProcess sim(dir.path(), {"--scenario", "unplug", "only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    auto record = request(kVersions);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return mivo_exec_oid(record.get()) == MIVO_ERR_EXCHANGE; }, 8s));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return mivo_exec_oid(record.get()) == MIVO_OK; }, 8s));
+}
+
+TEST_F(Sim, FaultsReachTheLibraryAndClearAgain) {
+    SimProcess sim(dir.path(), {"only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    struct Case {
+        const char* fault;
+        int64_t expected;  // the status the library sees, -1 for a failed exchange
+    } cases[] = {
+        {"refuse 0x70", -1},
+        {"refuse any", -1},
+        {"malformed 0x70 magic", -1},
+        {"malformed 0x70 oversize", -1},
+        {"malformed 0x70 short", -1},
+        {"malformed 0x70 close", -1},
+        {"stall 1.5", -1},
+        {"status 0x70 9", 9},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(control("only", c.fault), "ok") << c.fault;
+        auto record = request(kGetSsid);
+        EXPECT_EQ(exchange(*record), c.expected) << c.fault;
+        ASSERT_EQ(control("only", "clear"), "ok");
+        auto again = request(kGetSsid);
+        EXPECT_EQ(exchange(*again), 2) << "after " << c.fault;
+    }
+}
+
+TEST_F(Sim, HostileRequestsNeverBringItDown) {
+    SimProcess sim(dir.path(), {"only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    std::string path = dir.file("only.sock");
+    {
+        RawClient client(path);
+        client.send(requestHeader("XRQ1", 0, platform::ioctl::kOidPrivateRequest, 16));
+        EXPECT_NE(client.replyStatus().value_or(0), 0u) << "wrong magic: a failure";
+    }
+    {
+        RawClient client(path);
+        client.send(requestHeader("NRQ1", 0, platform::ioctl::kOidPrivateRequest, 0xFFFFFFFF));
+        EXPECT_NE(client.replyStatus().value_or(0), 0u) << "absurd length: a failure";
+    }
+    {
+        RawClient client(path);
+        std::vector<uint8_t> frame(platform::ioctl::kFrameSize, 0x41);
+        auto header = requestHeader("NRQ1", 0, platform::ioctl::kOidPrivateRequest,
+                                    static_cast<uint32_t>(frame.size()));
+        client.send(header);
+        client.send(frame);
+        EXPECT_NE(client.replyStatus().value_or(0), 0u) << "malformed frame: a failure";
+    }
+    {
+        RawClient client(path);
+        client.send(requestHeader("NRQ1", 0, platform::ioctl::kOidPrivateRequest, 65536));
+        client.send(std::vector<uint8_t>(100, 0));
+    }  // gone in the middle of a request
+    {
+        RawClient client(path);
+        client.send(std::vector<uint8_t>{'N', 'R'});
+    }  // gone in the middle of a header
+    {
+        RawClient client(path);
+        std::vector<uint8_t> noise(5000);
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<uint8_t>(i * 131 + 7);
+        client.send(noise);
+    }
+    EXPECT_TRUE(sim.process().running());
+    auto record = request(kVersions);
+    EXPECT_EQ(exchange(*record), 2);
+}
+
+TEST_F(Sim, SeveralClientsAtOnce) {
+    SimProcess sim(dir.path(), {"only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    constexpr int kClients = 4;
+    constexpr int kRequests = 40;
+    std::atomic<int> answered{0};
+    std::atomic<bool> controlWorked{true};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            W32N_HANDLE handle = W32N_OpenAdapterA("\\Device\\only");
+            ASSERT_NE(handle, W32N_INVALID_HANDLE);
+            std::vector<uint8_t> frame(platform::ioctl::kFrameSize);
+            for (int i = 0; i < kRequests; ++i) {
+                platform::storeLe32(frame.data(), platform::ioctl::kSignature);
+                platform::storeLe16(frame.data() + 4, platform::ioctl::kOidRequestSize);
+                platform::storeLe32(frame.data() + 8, platform::ioctl::kGuard);
+                platform::storeLe32(frame.data() + platform::ioctl::kGuardComplementOffset,
+                                    ~platform::ioctl::kGuard);
+                platform::storeLe32(frame.data() + 12, (i + c) % 2 ? kVersions : kScanList);
+                W32N_NDIS_REQUEST ndis{W32N_REQUEST_QUERY_INFORMATION,
+                                       platform::ioctl::kOidPrivateRequest,
+                                       frame.data(),
+                                       static_cast<uint32_t>(frame.size()),
+                                       0,
+                                       0};
+                W32N_OVERLAPPED overlapped{};
+                if (W32N_MakeNdisRequest(handle, &ndis, &overlapped, 1) == 0 &&
+                    platform::loadLe32(frame.data() + 16) == 2) {
+                    ++answered;
+                }
+            }
+            W32N_CloseAdapter(handle);
+        });
+    }
+    std::thread controller([&] {
+        for (int i = 0; i < 20; ++i) {
+            controlWorked = controlWorked && control("only", "state").starts_with("{");
+        }
+    });
+    for (auto& client : clients)
+        client.join();
+    controller.join();
+    EXPECT_EQ(answered, kClients * kRequests);
+    EXPECT_TRUE(controlWorked);
+}
+
+TEST_F(Sim, ABadScenarioIsRefusedWithItsFileLineAndReason) {
+    std::string path = dir.file("bad.json");
+    std::ofstream(path) << "{\n  \"cells\": [\n    {\"ssid\": \"x\", \"bssid\": "
+                           "\"00:11:22:33:44:55\", \"channel\": 99, \"signalDbm\": -50}\n  ]\n}\n";
+    testsupport::ChildProcess sim(testsupport::binDir() + "/tarvelo-adapter-sim",
+                                  {"--scenario", path}, {{"W32N50_ADAPTERS", dir.path()}}, "",
+                                  dir.file("stderr"));
+    EXPECT_EQ(sim.wait(), 2);
+    std::string error = testsupport::readFile(dir.file("stderr"));
+    EXPECT_NE(error.find(path + ":3: 99 is not an 802.11 channel"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("TarveloSim0.sock")));
+}
+
+TEST_F(Sim, ScanAndJoinThroughTheLibrary) {
+    SimProcess sim(dir.path(), {"--scenario", "single-ap", "only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    auto start = request(kStartScan);
+    ASSERT_EQ(exchange(*start), 2);
+    auto table = request(kScanList);
+    ASSERT_EQ(exchange(*table), 2);
+    EXPECT_EQ(table->data[0], 1) << "scanning";
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return exchange(*table) == 2 && table->data[0] != 1; }, 5s));
+    EXPECT_EQ(table->data[1], 2) << "both access points heard";
+
+    std::vector<std::unique_ptr<OidRequest>> sequence;
+    sequence.push_back(setU32(kSetNetworkMode, 1));
+    sequence.push_back(setU32(kSetConnectOption, 2));
+    auto ssid = request(kSetSsid);
+    ssid->data[0] = 6;
+    std::memcpy(ssid->data + 1, "Locked", 6);
+    sequence.push_back(std::move(ssid));
+    sequence.push_back(setU32(kSetSecurity, 1));
+    auto key = request(kWepKey);
+    key->data[1] = 5;
+    key->data[4] = 1;
+    const uint8_t keyBytes[5] = {0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    std::memcpy(key->data + 8, keyBytes, 5);
+    sequence.push_back(std::move(key));
+    for (auto& record : sequence) {
+        ASSERT_EQ(exchange(*record), 2) << std::hex << record->code;
+    }
+    auto link = request(kLinkState);
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return exchange(*link) == 2 && link->data[0] != 0; }, 5s));
+    auto bssid = request(kGetBssid);
+    ASSERT_EQ(exchange(*bssid), 2);
+    const uint8_t expected[6] = {0x00, 0x1B, 0x2C, 0x11, 0x00, 0x0B};
+    EXPECT_EQ(std::memcmp(bssid->data, expected, 6), 0);
+}
+
+TEST_F(Sim, TheTraceRequestReturnsTheScriptedWords) {
+    SimProcess sim(dir.path(), {"--scenario", "trace-script", "only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    W32N_HANDLE handle = W32N_OpenAdapterA("\\Device\\only");
+    ASSERT_NE(handle, W32N_INVALID_HANDLE);
+    std::vector<uint32_t> words(2048);
+    words[0] = 0;
+    words[1] = 3;
+    W32N_NDIS_REQUEST ndis{
+        W32N_REQUEST_QUERY_INFORMATION, platform::ioctl::kOidTraceRead, words.data(), 8192, 0, 0};
+    W32N_OVERLAPPED overlapped{};
+    ASSERT_EQ(W32N_MakeNdisRequest(handle, &ndis, &overlapped, 1), 0u);
+    ASSERT_EQ(ndis.bytesWritten, 36u);
+    words.resize(9);
+    EXPECT_EQ(words, (std::vector<uint32_t>{0x02030200, 6, 0xFFFFFFC1, 0x00030203, 0x003E0004,
+                                            0xBABE0000, 0x11112222, 0x33334444, 0xBABE0007}));
+    ASSERT_EQ(W32N_MakeNdisRequest(handle, &ndis, &overlapped, 1), 0u);
+    EXPECT_EQ(ndis.bytesWritten, 0u) << "nothing more";
+    W32N_CloseAdapter(handle);
+}
