@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-qpa-plugins libqt6svg6
   libsodium-dev nlohmann-json3-dev libsystemd-dev
-  xvfb xauth x11-utils xdotool imagemagick valgrind
+  xvfb xauth x11-utils xdotool imagemagick valgrind icewm
 )
 
 missing=()

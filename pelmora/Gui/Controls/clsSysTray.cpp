@@ -1,0 +1,45 @@
+#include "clsSysTray.h"
+
+#include <QApplication>
+#include <QStyle>
+
+clsSysTray::clsSysTray(QObject* parent)
+    : QObject(parent), m_icon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)) {
+    connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &clsSysTray::onActivated);
+}
+
+clsSysTray::~clsSysTray() = default;
+
+bool clsSysTray::Add() {
+    m_trayIcon.setIcon(m_icon);
+    m_trayIcon.setToolTip(m_tip);
+    m_trayIcon.show();
+    m_added = QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon.isVisible();
+    return m_added;
+}
+
+void clsSysTray::SetIcon(const QIcon& icon) {
+    m_icon = icon;
+    if (m_added) {
+        m_trayIcon.setIcon(m_icon);
+    }
+}
+
+void clsSysTray::SetTip(const QString& text) {
+    m_tip = text.left(kMaxTipLength);
+    if (m_added) {
+        m_trayIcon.setToolTip(m_tip);
+    }
+}
+
+bool clsSysTray::Remove() {
+    m_trayIcon.hide();
+    m_added = false;
+    return true;
+}
+
+void clsSysTray::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        Q_EMIT doubleClicked();
+    }
+}

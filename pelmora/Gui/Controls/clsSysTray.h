@@ -1,0 +1,47 @@
+#pragma once
+// The program's icon in the notification area. Changes of icon and tip reach the shell only
+// while the icon is added.
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class clsSysTray : public QObject {
+    Q_OBJECT
+
+public:
+    // The tip holds 64 characters with its terminator.
+    static constexpr int kMaxTipLength = 63;
+
+    explicit clsSysTray(QObject* parent = nullptr);
+    ~clsSysTray() override;
+
+    // The window that is told about double clicks.
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    QWidget* owner() const { return m_owner; }
+
+    // True when the notification area took the icon.
+    bool Add();
+    void SetIcon(const QIcon& icon);
+    // Longer texts are cut to kMaxTipLength characters.
+    void SetTip(const QString& text);
+    bool Remove();
+
+    bool isAdded() const { return m_added; }
+    QString tip() const { return m_tip; }
+    QIcon icon() const { return m_icon; }
+
+Q_SIGNALS:
+    void doubleClicked();
+
+private:
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+
+    QPointer<QWidget> m_owner;
+    QSystemTrayIcon m_trayIcon;
+    QIcon m_icon;
+    QString m_tip;
+    bool m_added = false;
+};

@@ -1,0 +1,24 @@
+#include "MainGen.h"
+
+CMainGen::CMainGen(CPelmoraApp& app, QWidget* parent)
+    : PropertyPage(parent), m_controls(this), m_vars(app, m_controls) {
+    m_ui.setupUi(this);
+}
+
+CMainGen::~CMainGen() = default;
+
+void CMainGen::OnInitDialog() {
+    m_vars.Initialise();
+}
+
+void CMainGen::OnSetActive() {
+    Refresh();
+}
+
+void CMainGen::Refresh() {
+    m_vars.Refresh();
+}
+
+void CMainGen::ShowNotConnected() {
+    m_vars.ShowNotConnected();
+}

@@ -1,0 +1,216 @@
+#include "PelmoraDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+
+#include "MainAbout.h"
+#include "MainGen.h"
+#include "MainStats.h"
+#include "PelmoraApp.h"
+#include "Prefs.h"
+#include "PropertyPage.h"
+#include "WidgetControlContainer.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+constexpr char kCloseText[] = "&Close";
+constexpr char kPreferencesText[] = "&Preferences";
+constexpr char kViewSiteText[] = "&View Site";
+constexpr char kMinimizeText[] = "Minimize";
+constexpr char kProfilesCaption[] = "Profiles";
+constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
+// Left edge of the first extra button and the gap between buttons.
+constexpr int kButtonMargin = 5;
+
+QPushButton* makeButton(QWidget* parent, const char* text, int controlId) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setProperty(kControlIdProperty, controlId);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage)
+    : QDialog(parent), m_app(app), m_sheet(new QTabWidget(this)) {
+    setWindowTitle(caption);
+    QIcon programIcon(QString::fromUtf8(kIconResource));
+    setWindowIcon(programIcon);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_sheet);
+    // Every page's tab stays in view.
+    m_sheet->setUsesScrollButtons(false);
+    addPages(firstPage);
+    RefreshPages(true);
+    layOutButtons();
+    addMinimizeItem();
+    m_siteWasVisible = false;
+
+    m_trayIcon.setOwner(this);
+    connect(&m_trayIcon, &clsSysTray::doubleClicked, this, &CPelmoraDlg::restoreFromTray);
+    m_trayIcon.Add();
+    m_trayIcon.SetIcon(programIcon);
+
+    m_tickTimer.start(kTickIntervalMs, this);
+    platform::debugOutput("\n !!! Main Timer Created\n");
+}
+
+CPelmoraDlg::~CPelmoraDlg() {
+    m_tickTimer.stop();
+    // Inside the main section: no more statistics samples once the window is gone.
+    m_app.StopStatsSampling();
+    m_trayIcon.Remove();
+}
+
+void CPelmoraDlg::addPages(int firstPage) {
+    m_generalPage = new CMainGen(m_app, m_sheet);
+    m_profilesPage = new PropertyPage(m_sheet);
+    m_statisticsPage = new CMainStats(m_app, m_sheet);
+    m_aboutPage = new CMainAbout(m_app, m_sheet);
+    for (PropertyPage* page :
+         {static_cast<PropertyPage*>(m_generalPage), m_profilesPage,
+          static_cast<PropertyPage*>(m_statisticsPage), static_cast<PropertyPage*>(m_aboutPage)}) {
+        QString caption =
+            page == m_profilesPage ? QString::fromUtf8(kProfilesCaption) : page->windowTitle();
+        m_sheet->addTab(page, caption);
+    }
+    m_sheet->setCurrentIndex(firstPage);
+    onPageChanged(firstPage);
+    connect(m_sheet, &QTabWidget::currentChanged, this, &CPelmoraDlg::onPageChanged);
+}
+
+PropertyPage* CPelmoraDlg::PageAt(int index) const {
+    return qobject_cast<PropertyPage*>(m_sheet->widget(index));
+}
+
+void CPelmoraDlg::onPageChanged(int index) {
+    if (PropertyPage* previous = PageAt(m_activePage)) {
+        previous->Deactivate();
+    }
+    m_activePage = index;
+    if (PropertyPage* current = PageAt(index)) {
+        current->Activate();
+    }
+}
+
+void CPelmoraDlg::RefreshPages(bool full) {
+    int active = m_sheet->currentIndex();
+    switch (active) {
+        case kGeneralPage:
+            m_generalPage->Refresh();
+            break;
+        case kStatisticsPage:
+            m_statisticsPage->Refresh();
+            break;
+        default:
+            break;
+    }
+    // The Profiles page arrives with the profile lists; until then a full refresh has nothing
+    // more to show there.
+    if (full && active == kAboutPage) {
+        m_aboutPage->Refresh();
+    }
+}
+
+bool CPelmoraDlg::IsSiteWindowVisible() {
+    return false;
+}
+
+void CPelmoraDlg::RefreshSiteWindow() {}
+
+void CPelmoraDlg::layOutButtons() {
+    m_closeButton = makeButton(this, kCloseText, kCloseButtonId);
+    m_preferencesButton = makeButton(this, kPreferencesText, kPreferencesButtonId);
+    m_viewSiteButton = makeButton(this, kViewSiteText, kViewSiteButtonId);
+    // "&Close" takes the place of the sheet's Help button; the two extra buttons have its
+    // width and start from the left edge.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(kButtonMargin, 0, 0, 0);
+    row->setSpacing(kButtonMargin);
+    row->addWidget(m_preferencesButton);
+    row->addWidget(m_viewSiteButton);
+    row->addStretch();
+    row->addWidget(m_closeButton);
+    int width = 0;
+    for (QPushButton* button : {m_closeButton, m_preferencesButton, m_viewSiteButton}) {
+        width = std::max(width, button->sizeHint().width());
+    }
+    for (QPushButton* button : {m_closeButton, m_preferencesButton, m_viewSiteButton}) {
+        button->setFixedWidth(width);
+    }
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_preferencesButton, &QPushButton::clicked, this, &CPelmoraDlg::OnPreferences);
+}
+
+void CPelmoraDlg::addMinimizeItem() {
+    // The window's own menu (its context menu here) ends with "Minimize", as the system menu.
+    auto* minimize = new QAction(QString::fromUtf8(kMinimizeText), this);
+    connect(minimize, &QAction::triggered, this, [this] { showMinimized(); });
+    addAction(minimize);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CPelmoraDlg::OnPreferences() {
+    CPrefs prefs(m_app, this, this);
+    prefs.exec();
+}
+
+void CPelmoraDlg::SetTrayTip(const std::string& tip) {
+    QString text = QString::fromStdString(tip);
+    QMetaObject::invokeMethod(
+        this, [this, text] { m_trayIcon.SetTip(text); }, Qt::QueuedConnection);
+}
+
+void CPelmoraDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    // Only minimising the open window sends it to the tray, not starting minimised.
+    if (!m_minimisingAtStart && isMinimized() && !(change->oldState() & Qt::WindowMinimized) &&
+        isVisible()) {
+        QMetaObject::invokeMethod(this, &CPelmoraDlg::hideToTray, Qt::QueuedConnection);
+    }
+}
+
+void CPelmoraDlg::ShowMinimisedAtStart() {
+    m_minimisingAtStart = true;
+    // The X11 window system maps a window shown minimised from hidden as a normal one; asking
+    // again once it is mapped puts it on the task bar.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    showMinimized();
+    m_minimisingAtStart = false;
+}
+
+void CPelmoraDlg::hideToTray() {
+    hide();
+    m_siteWasVisible = IsSiteWindowVisible();
+}
+
+void CPelmoraDlg::restoreFromTray() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CPelmoraDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_tickTimer.timerId()) {
+        m_app.OnMainTick(this);
+        return;
+    }
+    QDialog::timerEvent(event);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the property sheet of the pages General, Profiles, Statistics and About,
+// with "&Close", "&Preferences" and "&View Site", a tray icon, and the main tick's window timer.
+#include <QBasicTimer>
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "MainWindowPort.h"
+#include "clsSysTray.h"
+
+class QPushButton;
+class QTabWidget;
+class CMainAbout;
+class CMainGen;
+class CMainStats;
+class CPelmoraApp;
+class PropertyPage;
+
+class CPelmoraDlg : public QDialog, public MainWindowPort {
+    Q_OBJECT
+
+public:
+    enum PageIndex { kGeneralPage = 0, kProfilesPage = 1, kStatisticsPage = 2, kAboutPage = 3 };
+    static constexpr int kPreferencesButtonId = 1017;
+    static constexpr int kViewSiteButtonId = 1018;
+    static constexpr int kCloseButtonId = 2;
+    static constexpr int kTickIntervalMs = 1000;
+
+    CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent = nullptr,
+                int firstPage = kGeneralPage);
+    ~CPelmoraDlg() override;
+
+    // Refreshes the active page; a full refresh also reaches the Profiles and About pages.
+    void RefreshPages(bool full) override;
+    bool IsSiteWindowVisible() override;
+    void RefreshSiteWindow() override;
+    // Safe from any thread: the tip reaches the tray icon on the user-interface thread.
+    void SetTrayTip(const std::string& tip) override;
+
+    // Shows the window minimised on the task bar; unlike a later minimise it stays there.
+    void ShowMinimisedAtStart();
+    // Runs the Preferences dialog modally.
+    void OnPreferences();
+
+    CMainGen& GeneralPage() { return *m_generalPage; }
+    PropertyPage& ProfilesPage() { return *m_profilesPage; }
+    CMainStats& StatisticsPage() { return *m_statisticsPage; }
+    CMainAbout& AboutPage() { return *m_aboutPage; }
+
+    clsSysTray& trayIcon() { return m_trayIcon; }
+    QTabWidget& sheet() { return *m_sheet; }
+    QPushButton& preferencesButton() { return *m_preferencesButton; }
+    QPushButton& viewSiteButton() { return *m_viewSiteButton; }
+    QPushButton& closeButton() { return *m_closeButton; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void addPages(int firstPage);
+    void onPageChanged(int index);
+    PropertyPage* PageAt(int index) const;
+    void layOutButtons();
+    void addMinimizeItem();
+    void hideToTray();
+    void restoreFromTray();
+
+    CPelmoraApp& m_app;
+    clsSysTray m_trayIcon;
+    QTabWidget* m_sheet = nullptr;
+    CMainStats* m_statisticsPage = nullptr;
+    CMainAbout* m_aboutPage = nullptr;
+    CMainGen* m_generalPage = nullptr;
+    PropertyPage* m_profilesPage = nullptr;
+    int m_activePage = -1;
+    bool m_siteWasVisible = false;
+    bool m_minimisingAtStart = false;
+    QPushButton* m_preferencesButton = nullptr;
+    QPushButton* m_viewSiteButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QBasicTimer m_tickTimer;
+};

@@ -1,0 +1,101 @@
+#include "PelmoraWinApp.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QTimer>
+#include <cstdio>
+
+#include "MessageBoxService.h"
+#include "PelmoraDlg.h"
+#include "RegistryAppProfile.h"
+#include "ServiceControl.h"
+#include "TorvaneLibrary.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/RegistryStore.h"
+#include "platform/ServiceControlManager.h"
+#include "platform/StorePaths.h"
+#include "platform/UserDataProtector.h"
+
+namespace {
+
+constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
+constexpr int kStoreUnusable = 1;
+
+// Stopping the zero-configuration service is best effort: a system without it (or without a
+// service manager) gets the failure printed and the program goes on.
+void stopZeroConfigService() {
+    auto manager = platform::makeSystemServiceControlManager();
+    CServiceControl control(*manager, platform::systemTickClock(), stdout);
+    control.StopServiceByName(CPelmoraApp::kZeroConfigService);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+CPelmoraWinApp::CPelmoraWinApp(CPelmoraApp::Services services) : m_app(std::move(services)) {}
+
+CPelmoraWinApp::~CPelmoraWinApp() {
+    ExitInstance();
+}
+
+void CPelmoraWinApp::InitInstance() {
+    m_app.Start();
+    m_mainWindow = std::make_unique<CPelmoraDlg>(m_app, QString::fromUtf8(CPelmoraApp::kAppName),
+                                                 nullptr, kFirstPage);
+    if (auto* messages = dynamic_cast<MessageBoxService*>(&m_app.Messages())) {
+        messages->setParentWindow(m_mainWindow.get());
+    }
+    m_mainWindow->ShowMinimisedAtStart();
+}
+
+void CPelmoraWinApp::Run() {
+    if (!m_mainWindow) {
+        return;
+    }
+    CPelmoraDlg* window = m_mainWindow.get();
+    QTimer::singleShot(0, window, [window] { window->ShowMinimisedAtStart(); });
+    // The window's own loop: QDialog::exec would end when the window hides to the tray.
+    QEventLoop loop;
+    QObject::connect(m_mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CPelmoraWinApp::ExitInstance() {
+    if (m_exited) {
+        return;
+    }
+    m_exited = true;
+    m_mainWindow.reset();
+    m_app.Exit();
+}
+
+int CPelmoraWinApp::RunProgram(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
+    QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));
+    QApplication::setWindowIcon(QIcon(QString::fromUtf8(kIconResource)));
+    // The window hides to the tray; only closing it ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    MessageBoxService messages;
+    auto storePath = platform::registryStoreFilePath();
+    auto keyPath = platform::protectKeyFilePath();
+    if (!storePath || !keyPath) {
+        messages.showMessage("The settings folder of this user cannot be used.",
+                             MessageService::Buttons::Ok);
+        return kStoreUnusable;
+    }
+    platform::RegistryStore registry(*storePath);
+    RegistryAppProfile store(registry, messages);
+    platform::UserDataProtector protector(*keyPath);
+    TorvaneLibrary library;
+
+    CPelmoraApp::Services services{library, store, protector, messages, stopZeroConfigService};
+    CPelmoraWinApp program(std::move(services));
+    program.InitInstance();
+    program.Run();
+    program.ExitInstance();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The windowed application: the application core started in order, the main window run
+// modally over it with a window timer for the main tick, and exit processing once it closes.
+#include <QString>
+#include <memory>
+
+#include "PelmoraApp.h"
+
+class CPelmoraDlg;
+
+class CPelmoraWinApp {
+public:
+    static constexpr int kFirstPage = 0;
+
+    explicit CPelmoraWinApp(CPelmoraApp::Services services);
+    // Runs exit processing if it has not run.
+    ~CPelmoraWinApp();
+    CPelmoraWinApp(const CPelmoraWinApp&) = delete;
+    CPelmoraWinApp& operator=(const CPelmoraWinApp&) = delete;
+
+    // Start-up: the core (connect, stop the service, poller, managers), then the main window,
+    // shown minimised with its timer running.
+    void InitInstance();
+    // The main window's modal loop; returns once it has closed.
+    void Run();
+    // Destroys the main window, then the core's exit processing: poller stopped, managers
+    // deleted, link closed.
+    void ExitInstance();
+
+    CPelmoraApp& App() { return m_app; }
+    // Null before InitInstance and after ExitInstance.
+    CPelmoraDlg* MainWindow() { return m_mainWindow.get(); }
+
+    // The program: the real library, store, service manager and message boxes.
+    static int RunProgram(int argc, char** argv);
+
+private:
+    CPelmoraApp m_app;
+    std::unique_ptr<CPelmoraDlg> m_mainWindow;
+    bool m_exited = false;
+};

@@ -1,0 +1,155 @@
+#include "Prefs.h"
+
+#include <QPushButton>
+#include <array>
+#include <utility>
+
+#include "AppProfile.h"
+#include "CommVarList.h"
+#include "DriverVars.h"
+#include "MainWindowPort.h"
+#include "MessageService.h"
+#include "PelmoraApp.h"
+#include "Poll.h"
+#include "TextConversions.h"
+#include "VarFormatters.h"
+
+namespace {
+
+constexpr char kSection[] = "";
+constexpr char kIntervalRangeMessage[] = "Please enter an integer between 5 and 100.";
+constexpr char kIntervalNumberMessage[] = "Please enter an integer.";
+
+// Regulatory domain codes in the order of the country list.
+constexpr std::array<uint32_t, 6> kCountryDomains = {
+    varlayout::regdomain::kFcc,   varlayout::regdomain::kIc,     varlayout::regdomain::kEtsi,
+    varlayout::regdomain::kSpain, varlayout::regdomain::kFrance, varlayout::regdomain::kJapan,
+};
+
+}  // namespace
+
+CPrefs::CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent)
+    : QDialog(parent), m_app(app), m_mainWindow(mainWindow) {
+    m_ui.setupUi(this);
+    connect(m_ui.passiveButton, &QAbstractButton::clicked, this, [this] {
+        m_active = false;
+        UpdateScanButtons();
+    });
+    connect(m_ui.activeButton, &QAbstractButton::clicked, this, [this] {
+        m_active = true;
+        UpdateScanButtons();
+    });
+    for (QAbstractButton* unit : {m_ui.dbmButton, m_ui.percentButton}) {
+        connect(unit, &QAbstractButton::clicked, this, &CPrefs::UpdateScanButtons);
+    }
+    connect(m_ui.applyButton, &QPushButton::clicked, this, &CPrefs::Apply);
+    connect(m_ui.defaultsButton, &QPushButton::clicked, this, &CPrefs::OnDefaults);
+    connect(m_ui.okButton, &QPushButton::clicked, this, &CPrefs::accept);
+    connect(m_ui.cancelButton, &QPushButton::clicked, this, &CPrefs::reject);
+    OnInitDialog();
+}
+
+CPrefs::~CPrefs() = default;
+
+void CPrefs::OnInitDialog() {
+    AppProfile& prefs = m_app.Preferences();
+    m_interval =
+        static_cast<int>(prefs.getInt(kSection, kPollingInterval, kDefaultPollingIntervalMs) /
+                         kMillisecondsPerSecond);
+    m_active = prefs.getInt(kSection, kActive, 0) != 0;
+    m_powerSave = static_cast<int>(prefs.getInt(kSection, kPowerSave, 0));
+    m_scanBand = static_cast<int>(prefs.getInt(kSection, kScanBand, 0));
+    m_unitsButton =
+        prefs.getInt(kSection, kDbmPercent, 0) != 0 ? m_ui.dbmButton : m_ui.percentButton;
+    m_unitsButton->setChecked(true);
+    m_country = CountryFromRegDomain();
+    UpdateScanButtons();
+    ShowMembers();
+}
+
+int CPrefs::CountryFromRegDomain() {
+    std::string text;
+    CCommVarList query(m_app.Link(), nullptr);
+    query.AddBuffer(VAR_REG_DOMAIN, VAR_REG_DOMAIN, FormatNumber, &text);
+    if (!query.ExecAll(false, false)) {
+        return 0;
+    }
+    auto code = static_cast<uint32_t>(LeadingDecimal(text));
+    for (size_t i = 0; i < kCountryDomains.size(); ++i) {
+        if (kCountryDomains[i] == code) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+void CPrefs::UpdateScanButtons() {
+    m_ui.activeButton->setChecked(m_active);
+    m_ui.passiveButton->setChecked(!m_active);
+}
+
+void CPrefs::ShowMembers() {
+    m_ui.scanBandCombo->setCurrentIndex(m_scanBand);
+    m_ui.powerSaveCombo->setCurrentIndex(m_powerSave);
+    m_ui.intervalEdit->setText(QString::number(m_interval));
+    m_ui.countryCombo->setCurrentIndex(m_country);
+}
+
+bool CPrefs::TakeControls() {
+    m_scanBand = m_ui.scanBandCombo->currentIndex();
+    m_powerSave = m_ui.powerSaveCombo->currentIndex();
+    bool isNumber = false;
+    int entered = m_ui.intervalEdit->text().trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        m_app.Messages().showMessage(kIntervalNumberMessage, MessageService::Buttons::Ok);
+        m_ui.intervalEdit->setFocus();
+        return false;
+    }
+    m_interval = entered;
+    if (m_interval < kMinInterval || m_interval > kMaxInterval) {
+        m_app.Messages().showMessage(kIntervalRangeMessage, MessageService::Buttons::Ok);
+        m_ui.intervalEdit->setFocus();
+        return false;
+    }
+    m_country = m_ui.countryCombo->currentIndex();
+    return true;
+}
+
+void CPrefs::Apply() {
+    TakeControls();
+    m_interval = std::max(m_interval, kMinInterval);
+    AppProfile& prefs = m_app.Preferences();
+    // Write failures are not the user's concern here: the next read gives the default.
+    prefs.writeInt(kSection, kPollingInterval,
+                   static_cast<uint32_t>(m_interval * kMillisecondsPerSecond));
+    prefs.writeInt(kSection, kActive, m_active ? 1 : 0);
+    prefs.writeInt(kSection, kPowerSave, static_cast<uint32_t>(m_powerSave));
+    prefs.writeInt(kSection, kScanBand, static_cast<uint32_t>(m_scanBand));
+    prefs.writeInt(kSection, kDbmPercent, m_ui.dbmButton->isChecked() ? 1 : 0);
+    if (CPoll* poller = m_app.Poller()) {
+        poller->SetInterval(m_interval);
+    }
+    if (m_mainWindow != nullptr && m_mainWindow->IsSiteWindowVisible()) {
+        m_mainWindow->RefreshSiteWindow();
+    }
+}
+
+void CPrefs::OnDefaults() {
+    m_interval = kDefaultInterval;
+    m_powerSave = 0;
+    m_scanBand = 0;
+    m_ui.percentButton->setChecked(true);
+    m_ui.dbmButton->setChecked(false);
+    m_unitsButton = m_ui.percentButton;
+    m_active = true;
+    UpdateScanButtons();
+    ShowMembers();
+}
+
+void CPrefs::accept() {
+    Apply();
+    // The dialog closes only once the controls are valid.
+    if (TakeControls()) {
+        QDialog::accept();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The Preferences dialog: statistics interval, signal unit, and the scanning and power-save
+// choices, kept as 32-bit values in the application's key.
+#include <QDialog>
+#include <optional>
+
+#include "ui_Prefs.h"
+
+class CPelmoraApp;
+class MainWindowPort;
+class QAbstractButton;
+
+class CPrefs : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kPollingInterval = "Polling Interval";
+    static constexpr const char* kDbmPercent = "dBm-Percent";
+    static constexpr const char* kActive = "Active";
+    static constexpr const char* kScanBand = "Scan-Band";
+    static constexpr const char* kPowerSave = "Power-Save";
+    static constexpr uint32_t kDefaultPollingIntervalMs = 10000;
+    static constexpr int kMillisecondsPerSecond = 1000;
+    static constexpr int kMinInterval = 5;
+    static constexpr int kMaxInterval = 100;
+    static constexpr int kDefaultInterval = 10;
+
+    // `mainWindow` may be null (no available-networks list to refresh).
+    CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent = nullptr);
+    ~CPrefs() override;
+
+    // Writes the preferences from the controls; the interval is at least kMinInterval.
+    void Apply();
+    void OnDefaults();
+    void UpdateScanButtons();
+
+    int Interval() const { return m_interval; }
+    int Country() const { return m_country; }
+    bool IsActive() const { return m_active; }
+    QAbstractButton* UnitsButton() const { return m_unitsButton; }
+
+public Q_SLOTS:
+    void accept() override;
+
+private:
+    void OnInitDialog();
+    int CountryFromRegDomain();
+    // Members to controls.
+    void ShowMembers();
+    // Controls to members; false, after telling the user, when the interval is not a whole
+    // number from kMinInterval to kMaxInterval (the number entered is still taken).
+    bool TakeControls();
+
+    CPelmoraApp& m_app;
+    MainWindowPort* m_mainWindow;
+    Ui::Prefs m_ui;
+    int m_scanBand = -1;
+    int m_powerSave = -1;
+    int m_interval = 0;
+    int m_country = -1;
+    QAbstractButton* m_unitsButton = nullptr;
+    bool m_active = false;
+};

@@ -1,0 +1,221 @@
+// The real program under a private X display against the simulated adapter: it starts
+// minimised with its tray icon, comes back on a double click, hides to the tray when minimised,
+// and ends within a second of "&Close".
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "XSession.h"
+
+using guie2e::XSession;
+using testsupport::ChildProcess;
+using testsupport::SimProcess;
+using testsupport::TempDir;
+
+namespace {
+
+struct ProgramWindows {
+    std::string main;  // the managed top-level window
+    std::string tray;  // the icon docked in the notification area
+};
+
+// The tray icon is a small unmanaged window of the same process.
+bool findWindows(const XSession& x, pid_t pid, ProgramWindows& windows) {
+    for (const std::string& window : x.windowsOf(pid)) {
+        guie2e::WindowState state = x.state(window);
+        if (!state.wmState.empty()) {
+            windows.main = window;
+        } else if (state.viewable && state.width <= 64 && state.height <= 64) {
+            windows.tray = window;
+        }
+    }
+    return !windows.main.empty() && !windows.tray.empty();
+}
+
+// The user's store with one open auto-selection profile for "Harbour", so that the poller
+// connects it.
+void seedHarbourProfile(const std::string& configHome) {
+    std::string folder = configHome + "/Tarvelo";
+    ::mkdir(configHome.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    std::ofstream reg(folder + "/registry.reg");
+    reg << "Windows Registry Editor Version 5.00\n\n"
+           "[HKEY_CURRENT_USER\\Software\\Tarvelo\\Tarvelo Utility]\n"
+           "\"NumOfProfiles\"=dword:00000001\n\n"
+           "[HKEY_CURRENT_USER\\Software\\Tarvelo\\Tarvelo Utility\\Profile 0]\n"
+           "\"ProfName\"=\"Office\"\n"
+           "\"NetName\"=\"Harbour\"\n"
+           "\"NetMode\"=dword:00000001\n"
+           "\"PhyType\"=dword:00000002\n"
+           "\"SecType\"=dword:00000000\n"
+           "\"AutoSelect\"=dword:00000001\n"
+           "\"Priority\"=dword:00000000\n";
+    reg.close();
+    ::chmod((folder + "/registry.reg").c_str(), 0600);
+}
+
+// A picture of one window; empty when it cannot be taken.
+std::string windowPicture(const XSession& x, const std::string& window, const std::string& file) {
+    x.run("import -window " + window + " '" + file + "' 2>/dev/null");
+    return testsupport::readFile(file);
+}
+
+struct Program {
+    Program(const XSession& x, const TempDir& adapters, const TempDir& home)
+        : process(testsupport::binDir() + "/pelmora", {}, environmentFor(x, adapters, home),
+                  home.file("out"), home.file("err")) {}
+
+    static std::map<std::string, std::string> environmentFor(const XSession& x,
+                                                             const TempDir& adapters,
+                                                             const TempDir& home) {
+        auto environment = x.environment();
+        environment["W32N50_ADAPTERS"] = adapters.path();
+        environment["XDG_CONFIG_HOME"] = home.file("config");
+        environment["XDG_DATA_HOME"] = home.file("data");
+        environment["XDG_RUNTIME_DIR"] = home.path();
+        return environment;
+    }
+
+    ChildProcess process;
+};
+
+}  // namespace
+
+TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
+    if (!XSession::available()) {
+        GTEST_SKIP() << "Xvfb, icewm and the X tools are needed";
+    }
+    TempDir adapters;
+    TempDir home;
+    XSession x;
+    ASSERT_TRUE(x.ready());
+    SimProcess sim(adapters.path(), {}, {"TarveloSim0"}, {{"W32N50_ADAPTERS", adapters.path()}});
+    ASSERT_TRUE(sim.ready());
+
+    Program program(x, adapters, home);
+    ChildProcess& pelmora = program.process;
+
+    ProgramWindows windows;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return findWindows(x, pelmora.pid(), windows) && x.state(windows.main).wmState == "Iconic";
+    })) << testsupport::readFile(home.file("err"));
+    EXPECT_FALSE(x.state(windows.main).viewable);
+    // No service manager here: the stop of the zero-configuration service is reported and the
+    // program goes on.
+    EXPECT_NE(testsupport::readFile(home.file("out")).find("failed:"), std::string::npos);
+
+    auto doubleClickTray = [&] {
+        x.run("xdotool mousemove --window " + windows.tray +
+              " 10 10 click --repeat 2 --delay 80 1");
+    };
+    doubleClickTray();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        guie2e::WindowState state = x.state(windows.main);
+        return state.viewable && state.wmState == "Normal";
+    }));
+
+    x.run("xdotool windowminimize " + windows.main);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        guie2e::WindowState state = x.state(windows.main);
+        return !state.viewable && state.wmState != "Iconic";
+    })) << "a minimised window hides to the tray";
+    EXPECT_TRUE(x.state(windows.tray).viewable);
+    doubleClickTray();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(windows.main).viewable; }));
+
+    x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers alt+c");
+    auto closed = std::chrono::steady_clock::now();
+    EXPECT_EQ(pelmora.wait(std::chrono::seconds(5)), 0);
+    auto took = std::chrono::steady_clock::now() - closed;
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(sim.process().running()) << "the adapter outlives the program";
+}
+
+// Once the poller has connected the auto-selection profile, the pages show the connection and
+// the statistics move. With TARVELO_SCREENSHOT_DIR set, a picture of each page is kept there.
+TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
+    if (!XSession::available()) {
+        GTEST_SKIP() << "Xvfb, icewm and the X tools are needed";
+    }
+    TempDir adapters;
+    TempDir home;
+    seedHarbourProfile(home.file("config"));
+    XSession x;
+    ASSERT_TRUE(x.ready());
+    SimProcess sim(adapters.path(), {}, {"TarveloSim0"}, {{"W32N50_ADAPTERS", adapters.path()}});
+    ASSERT_TRUE(sim.ready());
+    Program program(x, adapters, home);
+
+    ProgramWindows windows;
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return findWindows(x, program.process.pid(), windows); }));
+    x.run("xdotool mousemove --window " + windows.tray + " 10 10 click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(windows.main).viewable; }));
+    std::string notConnected = windowPicture(x, windows.main, home.file("general-before.png"));
+    ASSERT_FALSE(notConnected.empty());
+
+    const std::string control = adapters.file("TarveloSim0.ctl");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            std::string state = testsupport::sendControlLine(control, "state");
+            return state.find("\"up\":true") != std::string::npos &&
+                   state.find("\"ssid\":\"Harbour\"") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << testsupport::sendControlLine(control, "state");
+    // The General page changes once the connection is read back and shown.
+    std::string general;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            general = windowPicture(x, windows.main, home.file("general.png"));
+            return !general.empty() && general != notConnected;
+        },
+        std::chrono::seconds(30)));
+
+    const char* keepDir = std::getenv("TARVELO_SCREENSHOT_DIR");
+    auto keep = [&](const std::string& name, const std::string& picture) {
+        if (keepDir != nullptr) {
+            std::ofstream(std::string(keepDir) + "/" + name, std::ios::binary) << picture;
+        }
+    };
+    // Let the connection's texts settle before keeping the picture of the General page.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::string again = windowPicture(x, windows.main, home.file("general-again.png"));
+        bool settled = again == general;
+        general = again;
+        return settled;
+    }));
+    keep("pelmora-general.png", general);
+
+    std::string previous = general;
+    const char* pageFiles[] = {"pelmora-profiles.png", "pelmora-statistics.png",
+                               "pelmora-about.png"};
+    for (const char* pageFile : pageFiles) {
+        x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers ctrl+Tab");
+        std::string shown;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            shown = windowPicture(x, windows.main, home.file(pageFile));
+            return !shown.empty() && shown != previous;
+        })) << pageFile;
+        previous = shown;
+        if (std::string(pageFile) == "pelmora-statistics.png") {
+            // The throughput figures move with the simulated traffic.
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    std::string later =
+                        windowPicture(x, windows.main, home.file("stats-later.png"));
+                    return !later.empty() && later != shown;
+                },
+                std::chrono::seconds(20)));
+        }
+        keep(pageFile, shown);
+    }
+
+    x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers alt+c");
+    EXPECT_EQ(program.process.wait(std::chrono::seconds(5)), 0);
+}

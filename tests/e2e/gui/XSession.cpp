@@ -1,0 +1,112 @@
+#include "XSession.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <sstream>
+
+namespace guie2e {
+
+namespace {
+
+constexpr int kFirstDisplay = 140;
+constexpr int kDisplayChoices = 400;
+
+bool onPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string freeDisplay() {
+    for (int offset = 0; offset < kDisplayChoices; ++offset) {
+        int number = kFirstDisplay + (getpid() + offset) % kDisplayChoices;
+        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(lock.c_str(), F_OK) != 0) {
+            return ":" + std::to_string(number);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool XSession::available() {
+    for (const char* tool : {"Xvfb", "icewm", "xdotool", "xprop", "xwininfo", "import"}) {
+        if (!onPath(tool)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+XSession::XSession() : display_(freeDisplay()) {
+    server_ = std::make_unique<testsupport::ChildProcess>(
+        "/usr/bin/Xvfb",
+        std::vector<std::string>{display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!testsupport::waitUntil(
+            [&] { return run("xwininfo -root >/dev/null 2>&1 && echo up") == "up\n"; })) {
+        return;
+    }
+    windowManager_ = std::make_unique<testsupport::ChildProcess>(
+        "/usr/bin/icewm", std::vector<std::string>{}, environment());
+    // The notification area exists once the manager owns the tray selection.
+    ready_ = testsupport::waitUntil(
+        [&] { return run("xdotool search --class icewm 2>/dev/null | head -1") != ""; });
+}
+
+XSession::~XSession() {
+    windowManager_.reset();
+    server_.reset();
+}
+
+std::string XSession::run(const std::string& command) const {
+    std::string full = "DISPLAY=" + display_ + " " + command;
+    std::string output;
+    if (FILE* pipe = popen(full.c_str(), "r")) {
+        char buffer[512];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, read);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<std::string> XSession::windowsOf(pid_t pid) const {
+    std::istringstream lines(run("xdotool search --pid " + std::to_string(pid) + " 2>/dev/null"));
+    std::vector<std::string> windows;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            windows.push_back(line);
+        }
+    }
+    return windows;
+}
+
+WindowState XSession::state(const std::string& window) const {
+    WindowState state;
+    std::string info = run("xwininfo -id " + window + " 2>/dev/null");
+    if (info.empty()) {
+        return state;
+    }
+    state.exists = true;
+    state.viewable = info.find("Map State: IsViewable") != std::string::npos;
+    std::string wm = run("xprop -id " + window + " WM_STATE 2>/dev/null");
+    for (const char* name : {"Normal", "Iconic", "Withdrawn"}) {
+        if (wm.find(std::string("window state: ") + name) != std::string::npos) {
+            state.wmState = name;
+        }
+    }
+    auto number = [&](const std::string& label) {
+        auto at = info.find(label);
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
+    };
+    state.width = number("Width: ");
+    state.height = number("Height: ");
+    return state;
+}
+
+void XSession::screenshot(const std::string& file) const {
+    run("import -window root '" + file + "'");
+}
+
+}  // namespace guie2e

@@ -1,0 +1,159 @@
+// The main window: its sheet and buttons, the tray, the main tick's refreshes, and the
+// windowed application's start and end.
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <thread>
+
+#include "DriverVars.h"
+#include "GuiHarness.h"
+#include "MainAbout.h"
+#include "MainGen.h"
+#include "MainStats.h"
+#include "PelmoraDlg.h"
+#include "PelmoraWinApp.h"
+#include "Prefs.h"
+#include "WidgetControlContainer.h"
+
+using guitest::GuiHarness;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sheetHasThePagesAndButtonsInOrder() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tarvelo Utility"));
+        QTabWidget& sheet = window.sheet();
+        QCOMPARE(sheet.count(), 4);
+        QCOMPARE(sheet.widget(0), &window.GeneralPage());
+        QCOMPARE(sheet.widget(1), &window.ProfilesPage());
+        QCOMPARE(sheet.widget(2), &window.StatisticsPage());
+        QCOMPARE(sheet.widget(3), &window.AboutPage());
+        QCOMPARE(sheet.currentIndex(), 0);
+        QCOMPARE(window.closeButton().text(), QStringLiteral("&Close"));
+        QCOMPARE(window.preferencesButton().text(), QStringLiteral("&Preferences"));
+        QCOMPARE(window.viewSiteButton().text(), QStringLiteral("&View Site"));
+        QCOMPARE(findWidgetByControlId(&window, 1017), &window.preferencesButton());
+        QCOMPARE(findWidgetByControlId(&window, 1018), &window.viewSiteButton());
+        QCOMPARE(window.preferencesButton().width(), window.viewSiteButton().width());
+        const auto actions = window.actions();
+        QVERIFY(!actions.isEmpty());
+        QCOMPARE(actions.last()->text(), QStringLiteral("Minimize"));
+    }
+
+    void plainTickRefreshesOnlyTheActivePage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("generalRead");
+        QTest::addColumn<bool>("aboutRead");
+        QTest::newRow("General, plain") << 0 << false << true << false;
+        QTest::newRow("About, plain") << 3 << false << false << false;
+        QTest::newRow("About, full") << 3 << true << false << true;
+        QTest::newRow("Statistics, full") << 2 << true << false << false;
+    }
+
+    void plainTickRefreshesOnlyTheActivePage() {
+        QFETCH(int, page);
+        QFETCH(bool, full);
+        QFETCH(bool, generalRead);
+        QFETCH(bool, aboutRead);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, guitest::ScriptedAssociation{});
+        QVERIFY(harness.app().Start());
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        window.sheet().setCurrentIndex(CPelmoraDlg::kAboutPage);
+        window.sheet().setCurrentIndex(page);
+        int ssidReads = driver->requestsWithCode(VAR_GET_SSID);
+        int versionReads = driver->requestsWithCode(VAR_VERSIONS);
+
+        harness.app().m_refreshPending = full;
+        harness.app().OnMainTick(&window);
+        QCOMPARE(driver->requestsWithCode(VAR_GET_SSID) > ssidReads, generalRead);
+        QCOMPARE(driver->requestsWithCode(VAR_VERSIONS) > versionReads, aboutRead);
+        QVERIFY(!harness.app().m_refreshPending);
+    }
+
+    void tickWhileTheMainSectionIsHeldDoesNothing() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        QVERIFY(harness.app().Start());
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        int ssidReads = driver->requestsWithCode(VAR_GET_SSID);
+        QVERIFY(harness.app().TryLockSection(Section::Main));
+        harness.app().OnMainTick(&window);
+        harness.app().UnlockSection(Section::Main);
+        QCOMPARE(driver->requestsWithCode(VAR_GET_SSID), ssidReads);
+    }
+
+    void trayTipIsCutTo63CharactersAndArrivesFromAnyThread() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        const std::string tip = "Tarvelo Utility\nConnected to:\n" + std::string(40, 'N');
+        std::thread poller([&] { window.SetTrayTip(tip); });
+        poller.join();
+        QTRY_COMPARE(window.trayIcon().tip(), QString::fromStdString(tip.substr(0, 63)));
+        QCOMPARE(window.trayIcon().tip().size(), 63);
+    }
+
+    void minimisingHidesToTheTrayAndADoubleClickRestores() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(window.isHidden());
+
+        Q_EMIT window.trayIcon().doubleClicked();
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+    }
+
+    void preferencesButtonRunsTheDialogModally() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        window.show();
+        QString seenTitle;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            auto* prefs = qobject_cast<CPrefs*>(QApplication::activeModalWidget());
+            QVERIFY(prefs != nullptr);
+            seenTitle = prefs->windowTitle();
+            prefs->reject();
+        });
+        QTest::mouseClick(&window.preferencesButton(), Qt::LeftButton);
+        QCOMPARE(seenTitle, QStringLiteral("Preferences"));
+    }
+
+    void programStartsMinimisedAndClosingEndsEverything() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        CPelmoraWinApp program(harness.services());
+        program.InitInstance();
+        CPelmoraDlg* window = program.MainWindow();
+        QVERIFY(window != nullptr);
+        QVERIFY(window->isMinimized());
+        QVERIFY(program.App().IsConnected());
+        QVERIFY(program.App().Poller() != nullptr);
+        QVERIFY(!window->trayIcon().icon().isNull());
+
+        QTimer::singleShot(0, [window] { window->closeButton().click(); });
+        program.Run();
+        program.ExitInstance();
+        QVERIFY(program.MainWindow() == nullptr);
+        QVERIFY(!program.App().IsConnected());
+        QVERIFY(program.App().Poller() == nullptr);
+        QCOMPARE(program.App().StatsSlotIndex(), CPelmoraApp::kStatsSamplingStopped);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

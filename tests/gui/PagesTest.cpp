@@ -1,0 +1,239 @@
+// The General, Statistics and About pages against scripted adapters.
+#include <QPushButton>
+#include <QtTest>
+
+#include "DriverVars.h"
+#include "GuiHarness.h"
+#include "MainAbout.h"
+#include "MainGen.h"
+#include "MainStats.h"
+#include "StationMngr.h"
+#include "StringTable.h"
+
+using guitest::GuiHarness;
+using guitest::ScriptedAssociation;
+using testsupport::CodeScript;
+
+namespace {
+
+constexpr uint32_t kPhyA = 0;
+constexpr uint32_t kPhyB = 1;
+constexpr uint32_t kPhyG = 2;
+
+// Ids the General page empties when the adapter is not associated.
+const int kGeneralEmptiedIds[] = {1064, 1065, 1066, 1067, 1068, 1070, 1071, 1074, 1072};
+
+QString textOf(WidgetControlContainer& controls, int id) {
+    return QString::fromStdString(controls.text(id));
+}
+
+// The poller's full refresh finds the station the adapter is associated with.
+void refreshStations(CPelmoraApp& app) {
+    QVERIFY(app.Stations() != nullptr);
+    app.Stations()->RefreshStations();
+}
+
+}  // namespace
+
+class PagesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void generalPageWithoutAdapterShowsNotConnectedAndPicksTheAdapterUpLater() {
+        GuiHarness harness;
+        QVERIFY(!harness.app().Start());
+        CMainGen page(harness.app());
+        page.Activate();
+        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Not Connected"));
+        for (int id : kGeneralEmptiedIds) {
+            QCOMPARE(textOf(page.Controls(), id), QString());
+        }
+
+        // Every exchange tries the connect again, so a plugged adapter shows at the next refresh.
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, ScriptedAssociation{});
+        page.Refresh();
+        QVERIFY(harness.app().IsConnected());
+        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Harbour"));
+    }
+
+    void generalPageShowsNotConnectedUntilItsFirstRefresh() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, ScriptedAssociation{});
+        QVERIFY(harness.app().Start());
+        CMainGen page(harness.app());
+        page.Initialise();
+        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Not Connected"));
+        QCOMPARE(textOf(page.Controls(), 1066), QString());
+
+        page.Refresh();
+        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Harbour"));
+        QCOMPARE(textOf(page.Controls(), 1065), QStringLiteral("6 / 2.437 GHz - 802.11g"));
+    }
+
+    void generalPageWhenTheLinkIsLostKeepsOnlyTheRadioStatus() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, ScriptedAssociation{});
+        driver->scriptCode(VAR_HW_STATUS, CodeScript::replying({{8, guitest::le32(1)}}));
+        QVERIFY(harness.app().Start());
+        refreshStations(harness.app());
+        CMainGen page(harness.app());
+        page.Activate();
+        QCOMPARE(textOf(page.Controls(), 1074), QStringLiteral("50%"));
+        const QString radio = QStringLiteral("HW Status:  Ready; RF Status 1.");
+        QCOMPARE(textOf(page.Controls(), 1073), radio);
+
+        guitest::scriptNotAssociated(*driver);
+        page.Refresh();
+        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Not Connected"));
+        for (int id : kGeneralEmptiedIds) {
+            QCOMPARE(textOf(page.Controls(), id), QString());
+        }
+        QCOMPARE(textOf(page.Controls(), 1073), radio);
+    }
+
+    void generalAndStatisticsRatesFollowThePhy_data() {
+        QTest::addColumn<uint32_t>("phy");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("802.11a") << kPhyA << QStringLiteral("54 Mbps");
+        QTest::newRow("802.11b") << kPhyB << QStringLiteral("11 Mbps");
+        QTest::newRow("802.11g") << kPhyG << QStringLiteral("54 Mbps");
+    }
+
+    void generalAndStatisticsRatesFollowThePhy() {
+        QFETCH(uint32_t, phy);
+        QFETCH(QString, rate);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        ScriptedAssociation association;
+        association.phyType = phy;
+        guitest::scriptAssociation(*driver, association);
+        QVERIFY(harness.app().Start());
+        refreshStations(harness.app());
+
+        CMainGen general(harness.app());
+        general.Activate();
+        QCOMPARE(textOf(general.Controls(), 1066), rate);
+        QCOMPARE(textOf(general.Controls(), 1072), rate);
+        CMainStats statistics(harness.app());
+        statistics.Activate();
+        QCOMPARE(textOf(statistics.Controls(), 1169), rate);
+    }
+
+    void statisticsWithoutAssociationShowsNAAndKeepsThroughput() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, ScriptedAssociation{});
+        driver->scriptCode(VAR_SNR, CodeScript::replying({{8, guitest::le32(27)}}));
+        QVERIFY(harness.app().Start());
+        refreshStations(harness.app());
+        CMainStats page(harness.app());
+        page.Activate();
+        page.Refresh();
+        QCOMPARE(textOf(page.Controls(), 1168), QStringLiteral("27 dB"));
+        QCOMPARE(textOf(page.Controls(), 1171), QStringLiteral("0 KB/sec"));
+        page.Controls().setText(1171, "42 KB/sec");
+        page.Controls().setText(1173, "7 KB/sec");
+
+        guitest::scriptNotAssociated(*driver);
+        page.Refresh();
+        QCOMPARE(textOf(page.Controls(), 1167), QStringLiteral("N/A"));
+        QCOMPARE(textOf(page.Controls(), 1168), QString());
+        QCOMPARE(textOf(page.Controls(), 1169), QString());
+        QCOMPARE(textOf(page.Controls(), 1171), QStringLiteral("42 KB/sec"));
+        QCOMPARE(textOf(page.Controls(), 1173), QStringLiteral("7 KB/sec"));
+    }
+
+    void statisticsResetWhileUnpluggedShowsTheDriverError() {
+        GuiHarness harness;
+        harness.app().Start();
+        CMainStats page(harness.app());
+        page.Activate();
+        auto* reset = qobject_cast<QPushButton*>(page.Controls().widget(1166));
+        QVERIFY(reset != nullptr);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QCOMPARE(harness.messages().texts,
+                 std::vector<std::string>{StringTable::Load(string_id::kDriverConnectError)});
+    }
+
+    void statisticsResetReachesTheDriverWithoutMessage() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        QVERIFY(harness.app().Start());
+        CMainStats page(harness.app());
+        page.Activate();
+        QTest::mouseClick(qobject_cast<QPushButton*>(page.Controls().widget(1166)), Qt::LeftButton);
+        QCOMPARE(driver->requestsWithCode(VAR_RESET_COUNTERS), 1);
+        QVERIFY(harness.messages().texts.empty());
+    }
+
+    void statisticsChartsArePresentHiddenAndScrollTwentyPoints() {
+        GuiHarness harness;
+        harness.app().Start();
+        CMainStats page(harness.app());
+        page.Activate();
+        for (auto chart : {CMainStats::kReceiveChart, CMainStats::kTransmitChart}) {
+            QVERIFY(page.ChartView(chart) != nullptr);
+            QVERIFY(page.ChartView(chart)->isHidden());
+            QVERIFY(page.ChartView(chart)->parentWidget()->isHidden());
+        }
+        QVERIFY(!page.Controls().widget(1143)->isEnabled());
+        QVERIFY(!page.Controls().widget(1143)->isHidden());
+
+        for (int point = 0; point < CMainStats::kChartPoints; ++point) {
+            page.AddPoint(point, point * 10, 999 - point);
+        }
+        QTRY_COMPARE(page.ChartValues(CMainStats::kReceiveChart).size(), 20);
+        QCOMPARE(page.ChartValues(CMainStats::kReceiveChart).first(), 0.0);
+        QCOMPARE(page.ChartValues(CMainStats::kTransmitChart).last(), 980.0);
+        // The twenty-first point starts the charts afresh.
+        page.AddPoint(0, 500, 250);
+        QTRY_COMPARE(page.ChartValues(CMainStats::kReceiveChart), QVector<double>{500.0});
+        QCOMPARE(page.ChartValues(CMainStats::kTransmitChart), QVector<double>{250.0});
+    }
+
+    void aboutPageWithoutAdapterKeepsNotConnected() {
+        GuiHarness harness;
+        harness.app().Start();
+        CMainAbout page(harness.app());
+        page.Activate();
+        QCOMPARE(textOf(page.Controls(), 1146), QStringLiteral("Not Connected"));
+        for (int id : {1145, 1147, 1149, 1148}) {
+            QCOMPARE(textOf(page.Controls(), id), QString());
+        }
+        QCOMPARE(textOf(page.Controls(), 1144), QStringLiteral("Tarvelo Utility"));
+        QCOMPARE(textOf(page.Controls(), 1150), QStringLiteral("2.2.1"));
+        QVERIFY(page.Controls().widget(1140)->isHidden());
+    }
+
+    void aboutPageShowsTheRegulatoryDomain_data() {
+        QTest::addColumn<uint32_t>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ETSI") << 0x30u << QStringLiteral("ETSI (EUROPE)");
+        QTest::newRow("Japan") << 0x40u << QStringLiteral("JAPAN");
+        QTest::newRow("unknown") << 0x99u << QStringLiteral("None");
+    }
+
+    void aboutPageShowsTheRegulatoryDomain() {
+        QFETCH(uint32_t, code);
+        QFETCH(QString, shown);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        driver->scriptCode(VAR_REG_DOMAIN, CodeScript::replying({{8, guitest::le32(code)}}));
+        driver->scriptCode(VAR_VERSIONS, CodeScript::replying({{16, guitest::le32(3)},
+                                                               {20, guitest::le32(2)},
+                                                               {24, guitest::le32(7)},
+                                                               {28, guitest::le32(14)}}));
+        QVERIFY(harness.app().Start());
+        CMainAbout page(harness.app());
+        page.Activate();
+        QCOMPARE(textOf(page.Controls(), 1145), shown);
+        QCOMPARE(textOf(page.Controls(), 1146), QStringLiteral("3.2.7.14"));
+        QCOMPARE(textOf(page.Controls(), 1150), QStringLiteral("2.2.1"));
+    }
+};
+
+QTEST_MAIN(PagesTest)
+#include "PagesTest.moc"

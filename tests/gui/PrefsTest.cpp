@@ -1,0 +1,191 @@
+// The Preferences dialog: what it shows, what it stores, and what the pages make of it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "DriverVars.h"
+#include "GuiHarness.h"
+#include "MainGen.h"
+#include "MainStats.h"
+#include "Poll.h"
+#include "Prefs.h"
+#include "StationMngr.h"
+#include "WidgetControlContainer.h"
+
+using guitest::GuiHarness;
+using testsupport::CodeScript;
+
+namespace {
+
+template <typename Widget>
+Widget* control(QWidget& dialog, int id) {
+    auto* widget = qobject_cast<Widget*>(findWidgetByControlId(&dialog, id));
+    if (widget == nullptr) {
+        qFatal("no control %d", id);
+    }
+    return widget;
+}
+
+void click(QWidget& dialog, int id) {
+    QTest::mouseClick(control<QAbstractButton>(dialog, id), Qt::LeftButton);
+}
+
+uint32_t storedInt(GuiHarness& harness, const char* entry) {
+    auto value = harness.store().stored("", entry);
+    if (!value || !std::holds_alternative<uint32_t>(*value)) {
+        return 0xFFFFFFFFu;
+    }
+    return std::get<uint32_t>(*value);
+}
+
+}  // namespace
+
+class PrefsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstRunShowsTheDefaults() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        QCOMPARE(control<QLineEdit>(prefs, 1158)->text(), QStringLiteral("10"));
+        QVERIFY(control<QRadioButton>(prefs, 1160)->isChecked());
+        QVERIFY(!control<QRadioButton>(prefs, 1159)->isChecked());
+        QVERIFY(control<QRadioButton>(prefs, 1156)->isChecked());
+        QVERIFY(!control<QRadioButton>(prefs, 1157)->isChecked());
+        for (int id : {1156, 1157, 1161, 1162}) {
+            QVERIFY(!findWidgetByControlId(&prefs, id)->isEnabled());
+        }
+        QCOMPARE(control<QComboBox>(prefs, 1162)->currentText(), QStringLiteral("(802.11) a/b/g"));
+        QCOMPARE(control<QComboBox>(prefs, 1161)->currentText(),
+                 QStringLiteral("Max. Performance"));
+        QVERIFY(control<QComboBox>(prefs, 1179)->parentWidget()->isHidden());
+        QCOMPARE(harness.store().writes(), 0);
+    }
+
+    void storedValuesAreShown() {
+        GuiHarness harness;
+        harness.store().writeInt("", "Polling Interval", 25000);
+        harness.store().writeInt("", "dBm-Percent", 1);
+        harness.store().writeInt("", "Active", 1);
+        harness.store().writeInt("", "Scan-Band", 2);
+        harness.store().writeInt("", "Power-Save", 1);
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        QCOMPARE(control<QLineEdit>(prefs, 1158)->text(), QStringLiteral("25"));
+        QVERIFY(control<QRadioButton>(prefs, 1159)->isChecked());
+        QVERIFY(control<QRadioButton>(prefs, 1157)->isChecked());
+        QCOMPARE(control<QComboBox>(prefs, 1162)->currentIndex(), 2);
+        QCOMPARE(control<QComboBox>(prefs, 1161)->currentIndex(), 1);
+    }
+
+    void defaultsThenOkStoresTheFiveValues() {
+        GuiHarness harness;
+        harness.store().writeInt("", "Polling Interval", 42000);
+        harness.store().writeInt("", "dBm-Percent", 1);
+        harness.store().writeInt("", "Scan-Band", 3);
+        harness.store().writeInt("", "Power-Save", 2);
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        click(prefs, 1155);
+        // Nothing is written before OK.
+        QCOMPARE(harness.store().writes(), 4);
+        click(prefs, 1);
+        QCOMPARE(prefs.result(), int(QDialog::Accepted));
+        QCOMPARE(storedInt(harness, "Polling Interval"), 10000u);
+        QCOMPARE(storedInt(harness, "dBm-Percent"), 0u);
+        QCOMPARE(storedInt(harness, "Active"), 1u);
+        QCOMPARE(storedInt(harness, "Power-Save"), 0u);
+        QCOMPARE(storedInt(harness, "Scan-Band"), 0u);
+    }
+
+    void applyStoresAnIntervalBelowFiveAsFiveSeconds() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        control<QLineEdit>(prefs, 1158)->setText(QStringLiteral("3"));
+        click(prefs, 1154);
+        QCOMPARE(storedInt(harness, "Polling Interval"), 5000u);
+        // The range is reported.
+        QCOMPARE(harness.messages().texts.size(), size_t{1});
+        QVERIFY(harness.app().Poller() != nullptr);
+        QCOMPARE(harness.app().Poller()->Interval(), 5);
+    }
+
+    void okWithAnIntervalOutOfRangeStoresItButStaysOpen() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        prefs.show();
+        control<QLineEdit>(prefs, 1158)->setText(QStringLiteral("250"));
+        click(prefs, 1);
+        QCOMPARE(storedInt(harness, "Polling Interval"), 250000u);
+        QVERIFY(prefs.isVisible());
+        QCOMPARE(harness.app().Poller()->Interval(), 250);
+    }
+
+    void cancelWritesNothing() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        click(prefs, 1159);
+        click(prefs, 2);
+        QCOMPARE(harness.store().writes(), 0);
+    }
+
+    void hiddenCountryFollowsTheRegulatoryDomain_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<uint32_t>("code");
+        QTest::addColumn<int>("country");
+        QTest::newRow("FCC") << false << 0x10u << 0;
+        QTest::newRow("France") << false << 0x32u << 4;
+        QTest::newRow("Japan") << false << 0x40u << 5;
+        QTest::newRow("unknown") << false << 0x77u << 0;
+        QTest::newRow("query fails") << true << 0x40u << 0;
+    }
+
+    void hiddenCountryFollowsTheRegulatoryDomain() {
+        QFETCH(bool, refused);
+        QFETCH(uint32_t, code);
+        QFETCH(int, country);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        driver->scriptCode(VAR_REG_DOMAIN, refused
+                                               ? CodeScript::refused()
+                                               : CodeScript::replying({{8, guitest::le32(code)}}));
+        harness.app().Start();
+        CPrefs prefs(harness.app(), nullptr);
+        QCOMPARE(control<QComboBox>(prefs, 1179)->currentIndex(), country);
+        click(prefs, 1);
+        QVERIFY(!harness.store().stored("", "Country").has_value());
+    }
+
+    void switchingToDbmChangesTheSignalTextsAtTheNextRefresh() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, guitest::ScriptedAssociation{});
+        QVERIFY(harness.app().Start());
+        harness.app().Stations()->RefreshStations();
+        CMainGen general(harness.app());
+        general.Activate();
+        CMainStats statistics(harness.app());
+        statistics.Activate();
+        QCOMPARE(general.Controls().text(1074), std::string("50%"));
+        QCOMPARE(statistics.Controls().text(1167), std::string("50%"));
+
+        CPrefs prefs(harness.app(), nullptr);
+        click(prefs, 1159);
+        click(prefs, 1154);
+        // Not before the refresh.
+        QCOMPARE(general.Controls().text(1074), std::string("50%"));
+        general.Refresh();
+        statistics.Refresh();
+        QCOMPARE(general.Controls().text(1074), std::string("-76dBm"));
+        QCOMPARE(statistics.Controls().text(1167), std::string("-76dBm"));
+    }
+};
+
+QTEST_MAIN(PrefsTest)
+#include "PrefsTest.moc"

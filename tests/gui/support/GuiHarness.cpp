@@ -1,0 +1,82 @@
+#include "GuiHarness.h"
+
+#include <cstdlib>
+
+#include "DriverVars.h"
+#include "ScanEntryFields.h"
+#include "ScanTable.h"
+#include "platform/LittleEndian.h"
+
+namespace guitest {
+
+MessageService::Answer RecordingMessages::showMessage(const std::string& text, Buttons) {
+    texts.push_back(text);
+    return answer;
+}
+
+std::vector<uint8_t> le32(uint32_t value) {
+    std::vector<uint8_t> bytes(4);
+    platform::storeLe32(bytes.data(), value);
+    return bytes;
+}
+
+void scriptAssociation(testsupport::FakeDriver& driver, const ScriptedAssociation& association) {
+    using testsupport::CodeScript;
+    std::vector<uint8_t> ssid(association.ssid.begin(), association.ssid.end());
+    std::vector<uint8_t> ssidRecord = {static_cast<uint8_t>(ssid.size())};
+    ssidRecord.insert(ssidRecord.end(), ssid.begin(), ssid.end());
+    driver.scriptCode(VAR_LINK_STATE, CodeScript::replying({{8, {1}}}));
+    driver.scriptCode(VAR_GET_BSSID, CodeScript::replying({{8, association.bssid}}));
+    driver.scriptCode(VAR_GET_CHANNEL, CodeScript::replying({{16, {association.channel}}}));
+    driver.scriptCode(VAR_GET_PHY_TYPE, CodeScript::replying({{8, le32(association.phyType)}}));
+    driver.scriptCode(VAR_GET_SSID, CodeScript::replying({{8, ssidRecord}}));
+    const size_t entry = ScanTable::kFirstBlockOffset;
+    driver.scriptCode(
+        VAR_SCAN_LIST,
+        CodeScript::replying({
+            {ScanTable::kStateOffset, {0}},
+            {ScanTable::kFirstCountOffset, {1}},
+            {entry + scanentry::kBssid, association.bssid},
+            {entry + scanentry::kSsidLength, {static_cast<uint8_t>(ssid.size())}},
+            {entry + scanentry::kSsid, ssid},
+            {entry + scanentry::kPhyType, le32(association.phyType)},
+            {entry + scanentry::kChannel, {association.channel}},
+            {entry + scanentry::kSignal, le32(static_cast<uint32_t>(association.signalDbm))},
+        }));
+}
+
+void scriptNotAssociated(testsupport::FakeDriver& driver) {
+    driver.scriptCode(VAR_LINK_STATE, testsupport::CodeScript::replying({{8, {0}}}));
+}
+
+GuiHarness::GuiHarness() : GuiHarness(Options{}) {}
+
+GuiHarness::GuiHarness(Options options) : m_options(options) {
+    ::setenv("W32N50_ADAPTERS", m_adapters.path().c_str(), 1);
+    ::setenv("W32N50_TIMEOUT_MS", "1000", 1);
+    ::setenv("XDG_CONFIG_HOME", m_home.file("config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", m_home.file("data").c_str(), 1);
+    // The library's link is process-wide: start every test from a closed link.
+    mivo_disconnect();
+    m_app = std::make_unique<CPelmoraApp>(services());
+}
+
+GuiHarness::~GuiHarness() {
+    m_app.reset();
+    mivo_disconnect();
+}
+
+CPelmoraApp::Services GuiHarness::services() {
+    CPelmoraApp::Services services{m_library, m_store, m_protector, m_messages, {}};
+    services.pollTiming = m_options.pollTiming;
+    services.runPoller = m_options.runPoller;
+    services.scanAtStart = false;
+    return services;
+}
+
+std::unique_ptr<testsupport::FakeDriver> GuiHarness::plugFakeAdapter(const std::string& name) {
+    return std::make_unique<testsupport::FakeDriver>(m_adapters.path(), name,
+                                                     testsupport::FakeReply::Normal);
+}
+
+}  // namespace guitest

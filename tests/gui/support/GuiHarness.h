@@ -1,0 +1,72 @@
+#pragma once
+// The application core as the window tests run it: the real driver-link library over adapters
+// in a private folder, preferences in memory, messages answered by the test.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDriver.h"
+#include "MemoryProfileStore.h"
+#include "MessageService.h"
+#include "PelmoraApp.h"
+#include "PlainDataProtector.h"
+#include "TestSupport.h"
+#include "TorvaneLibrary.h"
+
+namespace guitest {
+
+// Records every message and gives the answer the test chose.
+class RecordingMessages : public MessageService {
+public:
+    Answer showMessage(const std::string& text, Buttons buttons) override;
+
+    std::vector<std::string> texts;
+    Answer answer = Answer::Ok;
+};
+
+// What the adapter reports about its association, scripted into a fake driver.
+struct ScriptedAssociation {
+    std::string ssid = "Harbour";
+    std::vector<uint8_t> bssid = {0x00, 0x1B, 0x2C, 0x10, 0x00, 0x06};
+    uint8_t channel = 6;
+    uint32_t phyType = 2;
+    int32_t signalDbm = -76;
+};
+
+void scriptAssociation(testsupport::FakeDriver& driver, const ScriptedAssociation& association);
+void scriptNotAssociated(testsupport::FakeDriver& driver);
+std::vector<uint8_t> le32(uint32_t value);
+
+class GuiHarness {
+public:
+    struct Options {
+        bool runPoller = false;
+        CPoll::Timing pollTiming{std::chrono::milliseconds(100), std::chrono::milliseconds(0)};
+    };
+
+    GuiHarness();
+    explicit GuiHarness(Options options);
+    ~GuiHarness();
+
+    const std::string& adapterDir() const { return m_adapters.path(); }
+    CPelmoraApp& app() { return *m_app; }
+    testsupport::MemoryProfileStore& store() { return m_store; }
+    RecordingMessages& messages() { return m_messages; }
+    CPelmoraApp::Services services();
+
+    // A fake adapter in the private folder, answering every code with status 2.
+    std::unique_ptr<testsupport::FakeDriver> plugFakeAdapter(const std::string& name = "fake");
+
+private:
+    testsupport::TempDir m_adapters;
+    testsupport::TempDir m_home;
+    Options m_options;
+    TorvaneLibrary m_library;
+    testsupport::MemoryProfileStore m_store;
+    testsupport::PlainDataProtector m_protector;
+    RecordingMessages m_messages;
+    std::unique_ptr<CPelmoraApp> m_app;
+};
+
+}  // namespace guitest
