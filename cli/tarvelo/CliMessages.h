@@ -1,0 +1,33 @@
+#pragma once
+// The model's messages on the command line: each on standard error, one line, after the
+// program's name. Questions are answered with yes: the command itself was the user's choice.
+#include <cstdio>
+#include <string>
+
+#include "MessageService.h"
+
+namespace cli {
+
+class CliMessages : public MessageService {
+public:
+    explicit CliMessages(FILE* err) : m_err(err) {}
+
+    Answer showMessage(const std::string& text, Buttons buttons) override {
+        std::fprintf(m_err, "tarvelo: %s\n", text.c_str());
+        ++m_shown;
+        switch (buttons) {
+            case Buttons::Ok:
+                return Answer::Ok;
+            case Buttons::YesNo:
+                return Answer::Yes;
+        }
+        return Answer::Ok;
+    }
+    int shown() const { return m_shown; }
+
+private:
+    FILE* m_err;
+    int m_shown = 0;
+};
+
+}  // namespace cli

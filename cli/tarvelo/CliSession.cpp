@@ -1,0 +1,128 @@
+#include "CliSession.h"
+
+#include <unistd.h>
+#include <stdexcept>
+#include <thread>
+
+#include "CommVarList.h"
+#include "DriverVars.h"
+#include "RegistryAppProfile.h"
+#include "StationMngr.h"
+#include "VarFormatters.h"
+#include "platform/RegistryStore.h"
+#include "platform/StorePaths.h"
+#include "platform/UserDataProtector.h"
+
+namespace cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kScanPollPeriod = std::chrono::milliseconds(250);
+constexpr auto kLinkPollPeriod = std::chrono::milliseconds(200);
+constexpr auto kSectionRetry = std::chrono::milliseconds(1);
+
+}  // namespace
+
+CliSession::CliSession(Options options, FILE* err) : m_err(err), m_messages(err) {
+    auto storePath = platform::registryStoreFilePath();
+    auto keyPath = platform::protectKeyFilePath();
+    if (!storePath || !keyPath) {
+        throw std::runtime_error("the settings folder cannot be used");
+    }
+    m_registry = std::make_unique<platform::RegistryStore>(*storePath);
+    m_store = std::make_unique<RegistryAppProfile>(*m_registry, m_messages);
+    m_protector = std::make_unique<platform::UserDataProtector>(*keyPath);
+    m_app = std::make_unique<CPelmoraApp>(CPelmoraApp::Services{
+        m_library, *m_store, *m_protector, m_messages, {}, {}, false, options.scanAtStart});
+    m_adapterFound = m_app->Start();
+}
+
+CliSession::~CliSession() {
+    m_app->Exit();
+}
+
+CliSession::ScanOutcome CliSession::WaitForScanEnd(std::chrono::seconds limit, bool progress) {
+    CStationMngr& stations = *m_app->Stations();
+    auto start = Clock::now();
+    auto deadline = start + limit;
+    ScanOutcome outcome = ScanOutcome::TimedOut;
+    while (Clock::now() < deadline) {
+        bool scanning = stations.RefreshStations();
+        if (!stations.TableRead()) {
+            outcome = ScanOutcome::Failed;
+            break;
+        }
+        if (!scanning) {
+            outcome = ScanOutcome::Finished;
+            break;
+        }
+        if (progress) {
+            auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
+            std::fprintf(m_err, "\rScanning... %lld s", static_cast<long long>(seconds.count()));
+            std::fflush(m_err);
+        }
+        std::this_thread::sleep_for(kScanPollPeriod);
+    }
+    if (progress) {
+        std::fprintf(m_err, "\r                    \r");
+        std::fflush(m_err);
+    }
+    m_app->m_scanning = false;
+    return outcome;
+}
+
+CliSession::ScanOutcome CliSession::Scan(std::chrono::seconds limit, bool progress) {
+    if (m_app->Stations()->TriggerScan() != CStationMngr::kScanStarted) {
+        return ScanOutcome::Failed;
+    }
+    return WaitForScanEnd(limit, progress);
+}
+
+std::string CliSession::CurrentNetName() {
+    std::string name;
+    CCommVarList list(m_app->Link(), nullptr);
+    list.AddBuffer(VAR_GET_SSID, VAR_SET_SSID, FormatSsid, &name);
+    return list.ExecAll(false, false) ? name : std::string();
+}
+
+bool CliSession::WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit) {
+    auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (m_app->IsLinkUp() && CurrentNetName() == netName) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kLinkPollPeriod);
+    }
+}
+
+CliSession::MainSection::MainSection(CPelmoraApp& app) : m_app(app) {
+    // Another process's tick may hold the gate for a moment.
+    while (!m_app.TryLockSection(Section::Main)) {
+        std::this_thread::sleep_for(kSectionRetry);
+    }
+}
+
+CliSession::MainSection::~MainSection() {
+    m_app.UnlockSection(Section::Main);
+}
+
+bool openSession(std::optional<CliSession>& session, CliSession::Options options, FILE* err,
+                 bool needAdapter) {
+    try {
+        session.emplace(options, err);
+    } catch (const std::exception& failure) {
+        std::fprintf(err, "tarvelo: %s\n", failure.what());
+        return false;
+    }
+    if (needAdapter && !session->adapterFound()) {
+        std::fprintf(err, "tarvelo: no adapter found\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,166 @@
+#include "ConnectCommand.h"
+
+#include <unistd.h>
+#include <chrono>
+#include <optional>
+
+#include "CliArgs.h"
+#include "CliSession.h"
+#include "ExitStatus.h"
+#include "KeyInput.h"
+#include "ProfileActions.h"
+#include "ProfileMngr.h"
+#include "SiteActions.h"
+#include "StationMngr.h"
+#include "StringTable.h"
+#include "VarFormatters.h"
+
+namespace cli {
+
+namespace {
+
+constexpr auto kScanLimit = std::chrono::seconds(30);
+constexpr int kDefaultTimeoutSeconds = 15;
+constexpr int kMaxTimeoutSeconds = 3600;
+constexpr int kKeyCount = 4;
+
+constexpr const char* kHelp =
+    "Usage: tarvelo connect --ssid NAME [--key-index N --wep-key-file FILE] [--timeout S]\n"
+    "       tarvelo connect --profile NAME [--timeout S]\n"
+    "\n"
+    "--ssid scans and connects to the strongest station of the network NAME, as the Available\n"
+    "Networks window's Connect does: the network's profile is replaced by one made from the\n"
+    "station, keeping its place in the automatic selection. A WEP network needs its key:\n"
+    "--key-index N (1 to 4, the security page's Key1: to Key4:) and --wep-key-file FILE, a\n"
+    "file holding the 10 or 26 hexadecimal digits, or - for standard input.\n"
+    "--profile connects with the profile NAME, as the Profiles page's Connect does.\n"
+    "Then waits at most S seconds (default 15) for the adapter to associate.\n";
+
+// The strongest station of the network, the first met on a tie.
+CStation* strongestStation(CStationMngr& stations, const std::string& netName) {
+    CStation* best = nullptr;
+    for (const auto& [key, station] : stations.Stations()) {
+        if (station->NetName == netName &&
+            (best == nullptr || station->m_signal > best->m_signal)) {
+            best = station.get();
+        }
+    }
+    return best;
+}
+
+int waitForAssociation(CliSession& session, const std::string& netName, int timeoutSeconds,
+                       FILE* out, FILE* err) {
+    if (session.WaitForAssociation(netName, std::chrono::seconds(timeoutSeconds))) {
+        std::fprintf(out, "Connected to %s\n", netName.c_str());
+        return kExitOk;
+    }
+    std::fprintf(err, "tarvelo: the adapter did not associate with %s within %d s\n",
+                 netName.c_str(), timeoutSeconds);
+    return kExitFailure;
+}
+
+// Inside the main section: the station of the network, its key when it needs one, connected.
+int connectStation(CliSession& session, const std::string& netName,
+                   const std::optional<KeyInput>& key, FILE* err) {
+    CStation* station = strongestStation(*session.app().Stations(), netName);
+    if (station == nullptr) {
+        std::fprintf(err, "tarvelo: no network named %s was found\n", netName.c_str());
+        return kExitFailure;
+    }
+    if (CSiteActions::NeedsSecurityPrompt(*station)) {
+        if (!key) {
+            std::fprintf(err,
+                         "tarvelo: %s uses WEP: give its key with --key-index and "
+                         "--wep-key-file\n",
+                         netName.c_str());
+            return kExitUsage;
+        }
+        auto index = static_cast<size_t>(key->index);
+        station->SecKey[index] = key->digits;
+        station->SecKeyLen[index] = key->lengthCode;
+        station->ActiveSecKey = key->index;
+    } else if (key) {
+        std::fprintf(err, "tarvelo: %s does not use WEP; no key is needed\n", netName.c_str());
+        return kExitUsage;
+    }
+    return CSiteActions(session.app()).Connect(*station) ? kExitOk : kExitFailure;
+}
+
+int connectToNetwork(CliSession& session, const std::string& netName,
+                     const std::optional<KeyInput>& key, int timeoutSeconds, FILE* out, FILE* err) {
+    switch (session.Scan(kScanLimit, ::isatty(STDERR_FILENO) == 1)) {
+        case CliSession::ScanOutcome::Finished:
+            break;
+        case CliSession::ScanOutcome::Failed:
+            std::fprintf(err, "tarvelo: the adapter could not scan\n");
+            return kExitFailure;
+        case CliSession::ScanOutcome::TimedOut:
+            std::fprintf(err, "tarvelo: the scan did not end\n");
+            return kExitFailure;
+    }
+    {
+        CliSession::MainSection main(session.app());
+        int status = connectStation(session, netName, key, err);
+        if (status != kExitOk) {
+            return status;
+        }
+    }
+    return waitForAssociation(session, netName, timeoutSeconds, out, err);
+}
+
+int connectWithProfile(CliSession& session, const std::string& name, int timeoutSeconds, FILE* out,
+                       FILE* err) {
+    std::string netName;
+    {
+        CliSession::MainSection main(session.app());
+        CProfile* profile = session.app().ProfileManager()->FindProfile(name);
+        if (profile == nullptr) {
+            std::fprintf(err, "tarvelo: no profile named %s\n", name.c_str());
+            return kExitUsage;
+        }
+        netName = profile->NetName;
+        if (!CProfileActions(session.app()).Connect(name)) {
+            return kExitFailure;
+        }
+    }
+    return waitForAssociation(session, netName, timeoutSeconds, out, err);
+}
+
+}  // namespace
+
+int runConnectCommand(const std::vector<std::string>& args, FILE* in, FILE* out, FILE* err) {
+    CliArgs options(args, {}, {"ssid", "profile", "key-index", "wep-key-file", "timeout"});
+    if (options.has("help")) {
+        std::fputs(kHelp, out);
+        return kExitOk;
+    }
+    options.expectPositional(0, 0);
+    auto ssid = options.value("ssid");
+    auto profile = options.value("profile");
+    if (ssid.has_value() == profile.has_value()) {
+        throw UsageError("give either --ssid or --profile");
+    }
+    int timeoutSeconds =
+        options.intValue("timeout", 1, kMaxTimeoutSeconds).value_or(kDefaultTimeoutSeconds);
+    bool keyComplete = false;
+    std::optional<KeyInput> key = readKeyOptions(options.intValue("key-index", 1, kKeyCount),
+                                                 options.value("wep-key-file"), in, keyComplete);
+    if (key && profile) {
+        throw UsageError("a profile brings its own keys; use 'tarvelo profiles edit'");
+    }
+    if (key && !keyComplete) {
+        std::fprintf(err, "tarvelo: %s\n",
+                     StringTable::Load(string_id::kDefineSecurityKey).c_str());
+        return kExitUsage;
+    }
+    std::optional<CliSession> session;
+    if (!openSession(session, {}, err, true)) {
+        return kExitFailure;
+    }
+    if (ssid) {
+        return connectToNetwork(*session, *ssid, key, timeoutSeconds, out, err);
+    }
+    return connectWithProfile(*session, *profile, timeoutSeconds, out, err);
+}
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+#include "KeyInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "CliArgs.h"
+
+namespace cli {
+
+namespace {
+
+// Far more than any key: a larger file is not a key file.
+constexpr size_t kMaxKeyFileBytes = 4096;
+constexpr size_t kShortKeyDigits = 10;
+constexpr size_t kLongKeyDigits = 26;
+constexpr const char* kStandardInput = "-";
+
+std::string readAll(const std::string& file, FILE* in) {
+    std::string text;
+    if (file == kStandardInput) {
+        int c = 0;
+        while (text.size() <= kMaxKeyFileBytes && (c = std::fgetc(in)) != EOF) {
+            text.push_back(static_cast<char>(c));
+        }
+    } else {
+        std::ifstream stream(file, std::ios::binary);
+        if (!stream) {
+            throw UsageError("cannot read the key file '" + file + "'");
+        }
+        char buffer[kMaxKeyFileBytes + 1];
+        stream.read(buffer, sizeof buffer);
+        text.assign(buffer, static_cast<size_t>(stream.gcount()));
+    }
+    if (text.size() > kMaxKeyFileBytes) {
+        throw UsageError("the key file is too large to hold a key");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<KeyInput> readKeyOptions(const std::optional<int>& keyIndex,
+                                       const std::optional<std::string>& keyFile, FILE* in,
+                                       bool& complete) {
+    complete = false;
+    if (!keyIndex && !keyFile) {
+        return std::nullopt;
+    }
+    if (!keyIndex || !keyFile) {
+        throw UsageError("--key-index and --wep-key-file go together");
+    }
+    KeyInput key;
+    key.index = *keyIndex - 1;
+    std::string text = readAll(*keyFile, in);
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+               text.end());
+    key.digits = text;
+    key.lengthCode = text.size() == kLongKeyDigits ? 1 : 0;
+    complete = (text.size() == kShortKeyDigits || text.size() == kLongKeyDigits) &&
+               std::all_of(text.begin(), text.end(),
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return key;
+}
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+// WEP keys on the command line come from a file or from standard input ("-"), never from the
+// arguments, where other users could read them.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+struct KeyInput {
+    int index = 0;       // 0 to 3: the security page's "Key1:" to "Key4:"
+    std::string digits;  // as read, white space removed
+    int lengthCode = 0;  // 0 = 64 bits (10 digits), 1 = 128 bits (26 digits)
+};
+
+// The key of --key-index N (1 to 4) and --wep-key-file FILE. Throws UsageError when only one of
+// the two is given or the file cannot be read; `complete` is false when the text is not 10 or
+// 26 hexadecimal digits.
+std::optional<KeyInput> readKeyOptions(const std::optional<int>& keyIndex,
+                                       const std::optional<std::string>& keyFile, FILE* in,
+                                       bool& complete);
+
+}  // namespace cli

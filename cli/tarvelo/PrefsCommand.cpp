@@ -1,0 +1,153 @@
+#include "PrefsCommand.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "CliArgs.h"
+#include "CliSession.h"
+#include "ExitStatus.h"
+#include "Output.h"
+#include "Preferences.h"
+
+namespace cli {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kHelp =
+    "Usage: tarvelo prefs [--json]\n"
+    "       tarvelo prefs get NAME [--json]\n"
+    "       tarvelo prefs set NAME VALUE\n"
+    "\n"
+    "The preferences, as the Preferences dialog keeps them:\n"
+    "  interval      statistics update interval in seconds, 5 to 100\n"
+    "  signal-unit   dbm or percent\n"
+    "  scan-mode     active or passive\n"
+    "  scan-band     a/b/g, a, b/g or b\n"
+    "  power-save    max-performance, good-performance or max-power-save (on battery)\n"
+    "  utilization   the divisor of the full-utilisation rate (read only)\n";
+
+constexpr std::array<const char*, 4> kScanBands = {"a/b/g", "a", "b/g", "b"};
+constexpr std::array<const char*, 3> kPowerSaves = {"max-performance", "good-performance",
+                                                    "max-power-save"};
+
+template <size_t N>
+std::string nameAt(const std::array<const char*, N>& names, int index) {
+    return index >= 0 && static_cast<size_t>(index) < N ? names[static_cast<size_t>(index)]
+                                                        : std::to_string(index);
+}
+
+template <size_t N>
+int indexOf(const std::array<const char*, N>& names, const std::string& text,
+            const std::string& what) {
+    for (size_t i = 0; i < N; ++i) {
+        if (text == names[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    std::string choices;
+    for (const char* name : names) {
+        choices += (choices.empty() ? "" : ", ") + std::string(name);
+    }
+    throw UsageError(what + " takes " + choices);
+}
+
+// Every preference by its command-line name, as text and as JSON.
+json allValues(const PreferenceValues& values, uint32_t utilization) {
+    return {
+        {"interval", values.intervalSeconds},
+        {"signal-unit", values.showDbm ? "dbm" : "percent"},
+        {"scan-mode", values.activeScan ? "active" : "passive"},
+        {"scan-band", nameAt(kScanBands, values.scanBand)},
+        {"power-save", nameAt(kPowerSaves, values.powerSave)},
+        {"utilization", utilization},
+    };
+}
+
+void printValue(FILE* out, const json& value) {
+    std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    std::fprintf(out, "%s\n", text.c_str());
+}
+
+void setValue(PreferenceValues& values, const std::string& name, const std::string& text) {
+    if (name == "interval") {
+        values.intervalSeconds = parseInt(text, CPreferences::kMinIntervalSeconds,
+                                          CPreferences::kMaxIntervalSeconds, "interval");
+    } else if (name == "signal-unit") {
+        if (text != "dbm" && text != "percent") {
+            throw UsageError("signal-unit takes dbm or percent");
+        }
+        values.showDbm = text == "dbm";
+    } else if (name == "scan-mode") {
+        if (text != "active" && text != "passive") {
+            throw UsageError("scan-mode takes active or passive");
+        }
+        values.activeScan = text == "active";
+    } else if (name == "scan-band") {
+        values.scanBand = indexOf(kScanBands, text, "scan-band");
+    } else if (name == "power-save") {
+        values.powerSave = indexOf(kPowerSaves, text, "power-save");
+    } else if (name == "utilization") {
+        throw UsageError("utilization is read only");
+    } else {
+        throw UsageError("unknown preference '" + name + "'");
+    }
+}
+
+}  // namespace
+
+int runPrefsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    CliArgs options(args, {"json"}, {});
+    if (options.has("help")) {
+        std::fputs(kHelp, out);
+        return kExitOk;
+    }
+    const auto& words = options.positional();
+    std::string operation = words.empty() ? "list" : words[0];
+    if (operation == "list") {
+        options.expectPositional(0, 1);
+    } else if (operation == "get") {
+        options.expectPositional(2, 2);
+    } else if (operation == "set") {
+        options.expectPositional(3, 3);
+    } else {
+        throw UsageError("unknown prefs operation '" + operation + "'");
+    }
+    std::optional<CliSession> session;
+    if (!openSession(session, {}, err, false)) {
+        return kExitFailure;
+    }
+    CPreferences preferences(session->app().Preferences());
+    PreferenceValues values = preferences.Load();
+    json all = allValues(values, preferences.Utilization());
+    if (operation == "list") {
+        if (options.has("json")) {
+            printJson(out, all);
+        } else {
+            for (const auto& [name, value] : all.items()) {
+                std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+                std::fprintf(out, "%s %s\n", name.c_str(), text.c_str());
+            }
+        }
+        return kExitOk;
+    }
+    const std::string& name = words[1];
+    if (operation == "get") {
+        if (!all.contains(name)) {
+            throw UsageError("unknown preference '" + name + "'");
+        }
+        if (options.has("json")) {
+            printJson(out, json{{name, all[name]}});
+        } else {
+            printValue(out, all[name]);
+        }
+        return kExitOk;
+    }
+    setValue(values, name, words[2]);
+    preferences.Apply(values, session->app().Poller());
+    return kExitOk;
+}
+
+}  // namespace cli
