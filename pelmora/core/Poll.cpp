@@ -62,6 +62,9 @@ void CPoll::Start() {
         std::lock_guard<std::mutex> guard(m_stopMutex);
         m_stopRequested = false;
     }
+    // Set up before the worker runs, so what the caller does next (a scan started by the
+    // station manager) is not undone by the worker's start.
+    Begin();
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -87,7 +90,6 @@ bool CPoll::WaitForStop(std::chrono::steady_clock::time_point deadline) {
 
 void CPoll::Run() {
     using Clock = std::chrono::steady_clock;
-    Begin();
     platform::debugOutput("\n !!! Polling Timer Created\n");
     if (WaitForStop(Clock::now() + m_timing.firstTickDelay)) {
         return;
@@ -99,6 +101,7 @@ void CPoll::Run() {
             return;
         }
         Tick();
+        ++m_workerTicks;
         next += m_timing.period;
         auto now = Clock::now();
         if (next <= now) {
@@ -165,6 +168,7 @@ void CPoll::Tick() {
     if (m_app.StatsSlotIndex() < 0) {
         return;
     }
+    ++m_ticksSinceTotals;
     AutoConnectStep();
     if (!SampleStep()) {
         return;
@@ -208,7 +212,8 @@ void CPoll::AutoConnectStep() {
 }
 
 int CPoll::Utilisation(uint32_t difference, int& rateKBps) const {
-    uint32_t divisor = static_cast<uint32_t>(m_seconds) * kMillisecondsPerSecond;
+    uint32_t divisor =
+        static_cast<uint32_t>(std::max(m_ticksSinceTotals, 1)) * kMillisecondsPerSecond;
     uint32_t rate = difference / divisor;
     double utilisation = static_cast<double>(rate) / m_maxRate * kUtilisationScale;
     rateKBps = static_cast<int>(rate);
@@ -219,6 +224,15 @@ bool CPoll::SampleStep() {
     if (m_app.m_scanning || m_seconds == 0) {
         return true;
     }
+    return SampleCounters();
+}
+
+bool CPoll::SampleNow() {
+    m_ticksSinceTotals = 1;
+    return SampleCounters();
+}
+
+bool CPoll::SampleCounters() {
     CCommVarList list(m_app.Link(), nullptr);
     CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
     if (!list.ExecAll(false, false)) {
@@ -237,6 +251,7 @@ bool CPoll::SampleStep() {
         m_firstSample = false;
         m_previousReceiveTotal = receiveTotal;
         m_previousTransmitTotal = transmitTotal;
+        m_ticksSinceTotals = 0;
     }
     int slot = m_app.StatsSlotIndex();
     if (slot < 0) {
@@ -254,6 +269,7 @@ bool CPoll::SampleStep() {
                           sample.receive, sample.transmit);
     m_previousReceiveTotal = receiveTotal;
     m_previousTransmitTotal = transmitTotal;
+    m_ticksSinceTotals = 0;
     StatsPointSink* page = m_app.StatsPageLocked();
     if (page != nullptr && m_app.IsLinkUp()) {
         page->AddPoint(slot, sample.receive, sample.transmit);

@@ -41,8 +41,8 @@ public:
     CPoll(const CPoll&) = delete;
     CPoll& operator=(const CPoll&) = delete;
 
-    // Runs the worker: Begin, the first-tick delay, then one tick per period until Stop. Periods
-    // that pass while a tick runs give one tick, not one each.
+    // Begins, then runs the worker: the first-tick delay, then one tick per period until Stop.
+    // Periods that pass while a tick runs give one tick, not one each.
     void Start();
     // Ends the worker within one tick (also during the first-tick delay) and waits for it.
     void Stop();
@@ -59,6 +59,9 @@ public:
     bool SampleStep();
     void CountdownStep();
     void RefreshStep();
+    // A sample outside the ticks, for a front end without the worker: the counters are read
+    // and, after the first sample, the rates since the previous call stored as one tick's.
+    bool SampleNow();
 
     // Zeroes the ring, makes the next sample a first sample, and sets the rate that counts as
     // full utilisation: 54 Mbit/s when `fullRate`, else 11 Mbit/s, divided by "Utilization".
@@ -73,14 +76,17 @@ public:
     int MaxRate() const { return m_maxRate; }
     // Ticks since the last refresh request; used by the worker's thread only.
     int Seconds() const { return m_seconds; }
+    // Ticks the worker has run.
+    int WorkerTicks() const { return m_workerTicks; }
 
 private:
     void Run();
+    bool SampleCounters();
     // Waits until `deadline` or a stop request; true when stopped.
     bool WaitForStop(std::chrono::steady_clock::time_point deadline);
     int PollingIntervalSeconds();
     // The utilisation, in thousandths of the max rate, of a counter that moved by `difference`
-    // bytes over the seconds since the last sample; the rate goes to `rateKBps`.
+    // bytes over the ticks since the previous totals were taken; the rate goes to `rateKBps`.
     int Utilisation(uint32_t difference, int& rateKBps) const;
 
     CPelmoraApp& m_app;
@@ -91,11 +97,14 @@ private:
     bool m_stopRequested = false;
     std::thread m_thread;
 
+    std::atomic<int> m_workerTicks{0};
     std::atomic<int> m_interval{0};
     std::atomic<int> m_maxRate{kFullRateKBps / static_cast<int>(kDefaultUtilization)};
     // Inside the statistics section.
     uint32_t m_previousTransmitTotal = 0;
     uint32_t m_previousReceiveTotal = 0;
     bool m_firstSample = true;
+    // Ticks since the previous totals were taken: what the counters' difference spans.
+    int m_ticksSinceTotals = 0;
     int m_seconds = 0;
 };

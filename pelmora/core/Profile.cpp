@@ -64,6 +64,7 @@ CProfile::~CProfile() = default;
 
 void CProfile::Load() {
     ProfileStore& store = m_context->store();
+    ProfileStoreBatch snapshot(store);  // all values from one version of the store
     auto readInt = [&](const char* name, int defaultValue) {
         return fromDword(store.getInt(m_section, name, toDword(defaultValue)));
     };

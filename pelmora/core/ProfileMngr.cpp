@@ -59,6 +59,7 @@ void CProfileMngr::LoadProfiles() {
     m_current = nullptr;
     m_autoCount = 0;
     ProfileStore& store = m_context.store();
+    ProfileStoreBatch snapshot(store);  // every profile from the same version of the store
     uint32_t count = store.getInt("", profile_values::kNumOfProfiles, 0);
     if (count == 0) {
         return;

@@ -9,8 +9,10 @@
 class ProfileStore : public AppProfile {
 public:
     // Writes between beginBatch() and the matching commitBatch() are committed together by the
-    // outermost commitBatch(). Batches nest and belong to the calling thread; reads inside a
-    // batch see its writes. Outside a batch each write commits at once.
+    // outermost commitBatch(). Batches nest and belong to the calling thread. Reads inside a
+    // batch see one version of the store (taken at the first read) plus the batch's writes, so
+    // a profile never loads half from one commit and half from another. Outside a batch each
+    // write commits at once and each read sees the latest commit.
     virtual void beginBatch() = 0;
     // False when the outermost commit failed (lastErrorText() says why); inner ones give true.
     virtual bool commitBatch() = 0;

@@ -51,7 +51,19 @@ bool isCompleteKey(const std::string& digits) {
 
 CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
                    bool secondBlock)
-    : CProfile(context, std::string(), true), m_channelIsNumber(true), m_link(&link) {
+    : CProfile(context, std::string(), true), m_link(&link) {
+    FillFromEntry(entry, secondBlock);
+}
+
+CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
+                   bool secondBlock, const ProfileFields& startingFields)
+    : CProfile(context), m_link(&link) {
+    static_cast<ProfileFields&>(*this) = startingFields;
+    FillFromEntry(entry, secondBlock);
+}
+
+void CStation::FillFromEntry(ScanTable::Entry entry, bool secondBlock) {
+    m_channelIsNumber = true;
     scanentry::Bssid bssid = scanentry::bssid(entry);
     m_macText =
         FormatString(kMacFormat, bssid[0], bssid[1], bssid[2], bssid[3], bssid[4], bssid[5]);
@@ -116,9 +128,6 @@ bool CStation::Transfer(TransferMode mode) {
     bool adHoc = !NetMode;
     std::string modeText(NetworkModeNames[adHoc ? 0 : 1]);
     std::string securityText(NameAt(SecurityNames, SecType));
-    if (mode == TRANSFER_CONNECT) {
-        g_adHocConnected = adHoc;
-    }
     bool keyIndexValid = ActiveSecKey >= 0 && ActiveSecKey < kKeyCount;
     std::string keyText = kNoKeyText;
     if (keyIndexValid) {
@@ -153,6 +162,10 @@ bool CStation::Transfer(TransferMode mode) {
         keyVariable = list.AddBuffer(VAR_WEP_KEY, VAR_WEP_KEY, FormatWepKey, &keyText);
     }
     bool ok = list.ExecAll(mode != TRANSFER_READ, true);
+    if (mode == TRANSFER_CONNECT) {
+        // A refused connect joins no cell: flagging it would count a dead link as up.
+        g_adHocConnected = ok && adHoc;
+    }
     if (mode == TRANSFER_READ && ok) {
         int keyIndexRead = -1;
         if (keyVariable != nullptr) {

@@ -15,8 +15,8 @@
 
 class CDriverLink;
 
-// Whether the last connect was made in ad hoc mode; an ad hoc connection counts as up whatever
-// the link variable says. Process-wide; read and written by both threads.
+// Whether the last connect made an ad hoc connection; an ad hoc connection counts as up
+// whatever the link variable says. Process-wide; read and written by both threads.
 extern std::atomic<bool> g_adHocConnected;
 
 enum TransferMode {
@@ -30,8 +30,12 @@ public:
     static constexpr const char* kMacFormat = "%.2X-%.2X-%.2X-%.2X-%.2X-%.2X";
     static constexpr const char* kPendingText = "--";
 
-    // From a scan entry; `secondBlock` marks an ad hoc network.
+    // From a scan entry; `secondBlock` marks an ad hoc network. The profile fields start as the
+    // application key gives them (where no profile value is normally found: the defaults).
     CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry, bool secondBlock);
+    // The same with those starting fields read once for a whole scan table.
+    CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry, bool secondBlock,
+             const ProfileFields& startingFields);
     // From a profile (or another station): every field but the section and the priority.
     CStation(ProfileContext& context, CDriverLink& link, const CProfile* source,
              const std::string* macText, int signal);
@@ -58,6 +62,7 @@ public:
     bool m_channelIsNumber = false;
 
 private:
+    void FillFromEntry(ScanTable::Entry entry, bool secondBlock);
     void TakeBack(const std::string& channelText, const std::string& rtsText,
                   const std::string& keyText, int keyIndexRead);
 

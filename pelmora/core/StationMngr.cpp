@@ -107,6 +107,8 @@ CStationMngr::Association CStationMngr::QueryAssociation() {
 }
 
 void CStationMngr::AddEntries(const ScanTable& table, const Association& association) {
+    // Every station starts from the application key's values: read them once per table.
+    const CProfile startingFields(m_context, std::string(), true);
     int index = 0;
     auto addEntry = [&](ScanTable::Entry entry, bool secondBlock) {
         std::string key =
@@ -115,7 +117,8 @@ void CStationMngr::AddEntries(const ScanTable& table, const Association& associa
         if (Lookup(key) != nullptr) {
             return;  // the first entry of a name and channel wins
         }
-        auto station = std::make_unique<CStation>(m_context, m_link, entry, secondBlock);
+        auto station =
+            std::make_unique<CStation>(m_context, m_link, entry, secondBlock, startingFields);
         station->ProfName = FormatString(kStationNameFormat, stationIndex);
         if (scanentry::bssid(entry) == association.bssid &&
             scanentry::channel(entry) == association.channel) {
@@ -137,7 +140,8 @@ bool CStationMngr::RefreshStations() {
     Association association = QueryAssociation();
     CCommVarList list(m_link, nullptr);
     CCommVar* scanList = list.AddBuffer(VAR_SCAN_LIST, 0);
-    if (!list.ExecAll(false, false)) {
+    m_tableRead = list.ExecAll(false, false);
+    if (!m_tableRead) {
         return false;
     }
     ScanTable table(*scanList->GetRecord(0));

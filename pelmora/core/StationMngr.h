@@ -37,6 +37,8 @@ public:
     // Rebuilds the stations; true while the adapter is still scanning, false when the scan is
     // finished or the table could not be read (the set is then empty).
     bool RefreshStations();
+    // Whether the last RefreshStations could read the scan table.
+    bool TableRead() const { return m_tableRead; }
     bool IsLinkUp();
 
     CStation* GetConnected();
@@ -75,4 +77,5 @@ private:
     std::string m_connectedKey;
     StationMap m_stations;
     bool m_linkUp = false;
+    bool m_tableRead = false;
 };

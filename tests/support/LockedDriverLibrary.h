@@ -3,6 +3,7 @@
 // serialises its exports, around a library that is not safe to share by itself.
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "DriverLibrary.h"
 
@@ -22,7 +23,19 @@ public:
     }
     int execOid(OidRequest* request) override {
         std::lock_guard<std::mutex> guard(mutex_);
-        return inner_.execOid(request);
+        int result = inner_.execOid(request);
+        if (result == MIVO_OK && statusOverride_) {
+            if (auto status = statusOverride_(*request)) {
+                request->status = *status;
+            }
+        }
+        return result;
+    }
+    // Decides the status of a request from its content after the inner library answered;
+    // nothing keeps the inner library's status.
+    void setStatusOverride(std::function<std::optional<uint32_t>(const OidRequest&)> decide) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        statusOverride_ = std::move(decide);
     }
     // Runs `action` on the inner library while no call is in flight.
     void inspect(const std::function<void(DriverLibrary&)>& action) {
@@ -33,6 +46,7 @@ public:
 private:
     DriverLibrary& inner_;
     std::mutex mutex_;
+    std::function<std::optional<uint32_t>(const OidRequest&)> statusOverride_;
 };
 
 }  // namespace testsupport

@@ -58,7 +58,8 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& extraEnv,
-                           const std::string& stdoutFile, const std::string& stderrFile) {
+                           const std::string& stdoutFile, const std::string& stderrFile,
+                           const std::string& workingDirectory) {
     std::vector<std::string> envStrings;
     for (char** entry = environ; *entry; ++entry) {
         std::string text(*entry);
@@ -93,6 +94,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         };
         redirect(stdoutFile, STDOUT_FILENO);
         redirect(stderrFile, STDERR_FILENO);
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
+            ::_exit(126);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

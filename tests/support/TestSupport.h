@@ -32,13 +32,15 @@ std::string sourceDir();
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// A child process started with execve; its environment is ours plus `extraEnv`. Killed (SIGKILL)
-// and reaped at destruction if still running.
+// A child process started with execve; its environment is ours plus `extraEnv`, its working
+// directory `workingDirectory` when given. Killed (SIGKILL) and reaped at destruction if still
+// running.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& extraEnv = {},
-                 const std::string& stdoutFile = "", const std::string& stderrFile = "");
+                 const std::string& stdoutFile = "", const std::string& stderrFile = "",
+                 const std::string& workingDirectory = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -80,6 +80,10 @@ int CIoctl_if::listAdapters(std::vector<AdapterEntry>& entries) {
 
 bool CIoctl_if::connect(const std::string& adapterName) {
     enumerateAdapters();
+    // An open adapter is kept; opening another over it would leak the open connection.
+    if (isOpen()) {
+        return true;
+    }
     const std::string& prefix = accessState().devicePrefix;
     if (!adapterName.empty()) {
         m_deviceName = prefix + adapterName;

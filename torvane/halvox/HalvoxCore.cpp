@@ -1,6 +1,15 @@
 #include "HalvoxCore.h"
 
 #include "LibraryObjects.h"
+#include "platform/MessagePump.h"
+
+namespace {
+
+constexpr char kFirmwareStringsFile[] = "Kavrin_ReportMessages.ini";
+constexpr char kModemStructsFile[] = "ModemStructs.xml";
+constexpr char kConfigurationFile[] = "Halvox.xml";
+
+}  // namespace
 
 CHalvoxCore& CHalvoxCore::instance() {
     LibraryObjects& objects = libraryObjects();
@@ -18,6 +27,17 @@ void CHalvoxCore::startUp() {
     m_disconnectCallback = nullptr;
     m_connectCallback = nullptr;
     m_traceTimerId = 0;
-    // The message tables, modem structures and module names start empty until their readers
-    // load them here.
+    // Names without a folder: the INI file comes from the Windows directory, the XML files
+    // from the current directory of the process.
+    m_firmwareStrings.load(kFirmwareStringsFile);
+    m_modemStructs.load(kModemStructsFile, *libraryObjects().xmlPool);
+    m_config.refresh(kConfigurationFile, *libraryObjects().xmlPool);
+    m_remoteConsole.configure(findRemoteConsoleInHalvoxXml(kConfigurationFile));
+}
+
+CHalvoxCore::~CHalvoxCore() {
+    // The timer's procedure lives in this library, which is going away.
+    if (m_traceTimerId != 0) {
+        platform::killTimer(m_traceTimerId);
+    }
 }

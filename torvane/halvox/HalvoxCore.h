@@ -3,7 +3,11 @@
 // the tables read at load.
 #include <cstdint>
 
+#include "fwxmlstrresreader.h"
+#include "halvoxcfg.h"
+#include "RemoteConsoleLink.h"
 #include "ioctl_if.h"
+#include "modemxmlstructreader.h"
 #include "torvane.h"
 
 class CHalvoxCore {
@@ -12,7 +16,7 @@ public:
     static CHalvoxCore& instance();
 
     CHalvoxCore() = default;
-    ~CHalvoxCore() = default;
+    ~CHalvoxCore();
     CHalvoxCore(const CHalvoxCore&) = delete;
     CHalvoxCore& operator=(const CHalvoxCore&) = delete;
 
@@ -20,14 +24,20 @@ public:
     void startUp();
 
     CIoctl_if& link() { return m_link; }
+    // Set at start-up; when active, requests go to the remote console instead of m_link.
+    RemoteConsoleLink& remoteConsole() { return m_remoteConsole; }
 
     CIoctl_if m_link;
-    uint32_t m_traceSetting = 0;
-    void* m_firmwareDebugCallback = nullptr;
-    void* m_firmwareStringDebugCallback = nullptr;
-    void* m_modem1Callback = nullptr;
-    void* m_modem2Callback = nullptr;
+    void* m_traceSetting = nullptr;  // the caller buffer of the last mivo_trace_start
+    mivo_firmware_debug_cb m_firmwareDebugCallback = nullptr;
+    mivo_firmware_str_debug_cb m_firmwareStringDebugCallback = nullptr;
+    mivo_modem_frame_cb m_modem1Callback = nullptr;
+    mivo_modem_frame_cb m_modem2Callback = nullptr;
     mivo_disconnect_cb m_disconnectCallback = nullptr;
     mivo_connect_cb m_connectCallback = nullptr;
     uintptr_t m_traceTimerId = 0;
+    CFwXmlStrResReader m_firmwareStrings;
+    CModemXmlStructReader m_modemStructs;
+    halvox_cfg m_config;
+    RemoteConsoleLink m_remoteConsole;
 };

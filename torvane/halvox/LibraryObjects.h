@@ -8,14 +8,20 @@ namespace platform {
 class NamedLock;
 }
 struct AdapterAccessState;
+struct TraceFacility;
 class CHalvoxApp;
 class CHalvoxCore;
+class xml_element_pool;
+struct RemoteTransportObjects;
 
 struct LibraryObjects {
     platform::NamedLock* libraryLock = nullptr;
+    TraceFacility* trace = nullptr;
     AdapterAccessState* adapterAccess = nullptr;
+    xml_element_pool* xmlPool = nullptr;
     CHalvoxCore* core = nullptr;
     CHalvoxApp* app = nullptr;
+    RemoteTransportObjects* remoteTransport = nullptr;
 };
 
 LibraryObjects& libraryObjects();

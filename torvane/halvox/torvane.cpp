@@ -6,6 +6,7 @@
 
 #include "CallFrame.h"
 #include "HalvoxCore.h"
+#include "RemoteConsoleRouting.h"
 #include "platform/IoctlFrame.h"
 
 namespace {
@@ -23,8 +24,10 @@ int mivo_connect(const char* name) {
         if (name == nullptr) {
             return MIVO_ERR_NO_ADAPTER;
         }
-        std::string adapterName =
-            std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
+        if (isRoutedToRemoteConsole()) {
+            return connectRemoteConsole();
+        }
+        std::string adapterName = std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
         CIoctl_if& link = CHalvoxCore::instance().link();
         link.connect(adapterName);
         return link.isOpen() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
@@ -34,6 +37,9 @@ int mivo_connect(const char* name) {
 int mivo_disconnect(void) {
     return runExport("mivo_disconnect", MIVO_OK, [] {
         CHalvoxCore::instance().link().close();
+        if (isRoutedToRemoteConsole()) {
+            disconnectRemoteConsole();
+        }
         return MIVO_OK;
     });
 }
@@ -42,6 +48,9 @@ int mivo_exec_oid(OidRequest* request) {
     return runExport("mivo_exec_oid", MIVO_ERR_EXCHANGE, [&] {
         if (request == nullptr) {
             return MIVO_ERR_EXCHANGE;
+        }
+        if (isRoutedToRemoteConsole()) {
+            return execOidOnRemoteConsole(request);
         }
         bool ok = CHalvoxCore::instance().link().sendIoctlMessage(request, platform::ioctl::kGuard);
         return ok ? MIVO_OK : MIVO_ERR_EXCHANGE;
@@ -76,6 +85,11 @@ int mivo_register_notify_disconnect_cb(mivo_disconnect_cb callback) {
         CHalvoxCore::instance().m_disconnectCallback = callback;
         return MIVO_OK;
     });
+}
+
+int mivo_remote_console_active(void) {
+    return runExport("mivo_remote_console_active", 0,
+                     [] { return isRoutedToRemoteConsole() ? 1 : 0; });
 }
 
 }  // extern "C"

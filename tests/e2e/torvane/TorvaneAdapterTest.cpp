@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -130,6 +131,22 @@ TEST_F(Torvane, UnpluggedAdapterFailsThenComesBackBySearch) {
     sim = std::make_unique<SimProcess>(dir.path(), std::vector<std::string>{"only"},
                                        std::vector<std::string>{"only"});
     ASSERT_TRUE(sim->ready());
+    EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_OK);
+}
+
+TEST_F(Torvane, ConnectingWhileOpenKeepsTheOpenAdapterAndLeaksNothing) {
+    SimProcess sim(dir.path(), {"only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    ASSERT_EQ(mivo_connect("SEARCH"), MIVO_OK);
+    auto before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(mivo_connect(i % 2 ? "SEARCH" : "only"), MIVO_OK);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    auto request = makeRequest(0x10);
     EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_OK);
 }
 

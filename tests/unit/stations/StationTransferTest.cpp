@@ -179,6 +179,11 @@ TEST_F(StationTransferTest, ConnectRecordsWhetherTheConnectionIsAdHoc) {
     EXPECT_TRUE(g_adHocConnected);
     infrastructure->Transfer(TRANSFER_CONNECT);
     EXPECT_FALSE(g_adHocConnected);
+
+    source->NetMode = false;
+    world.driver.answer(VAR_SET_SECURITY, Answer::withStatus(3));
+    EXPECT_FALSE(fromProfile(*source)->Transfer(TRANSFER_CONNECT));
+    EXPECT_FALSE(g_adHocConnected);
 }
 
 TEST_F(StationTransferTest, FailedExchangeStopsTheList) {

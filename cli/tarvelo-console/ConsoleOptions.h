@@ -1,0 +1,34 @@
+#pragma once
+// Command line of tarvelo-console.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ConsoleOptions {
+    static constexpr char kDefaultAddress[] = "127.0.0.1";
+    static constexpr int kDefaultPort = 5150;
+
+    std::string listenAddress = kDefaultAddress;
+    int listenPort = kDefaultPort;  // 0: any free port, printed when listening
+    std::optional<std::string> token;
+    std::optional<std::string> tokenFile;
+    bool showHelp = false;
+};
+
+struct ConsoleOptionsResult {
+    std::optional<ConsoleOptions> options;
+    std::string error;  // set when options is none
+};
+
+// The arguments after the program name.
+ConsoleOptionsResult parseConsoleOptions(const std::vector<std::string>& arguments);
+
+// The first line of a token file, without its line end; none (with the reason) when the file
+// cannot be read or the token is empty or holds control characters.
+std::optional<std::string> readTokenFile(const std::string& path, std::string& error);
+
+// 127.0.0.0/8.
+bool isLoopbackAddress(const std::string& dottedAddress);
+
+// Control characters cannot travel in a header line.
+bool isUsableToken(const std::string& token);

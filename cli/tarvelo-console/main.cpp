@@ -1,0 +1,126 @@
+// tarvelo-console: the remote debug console. Serves the IOCTL requests of the framed TCP
+// protocol against the local adapter, one peer at a time, until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ConsoleOptions.h"
+#include "ConsoleServer.h"
+#include "torvane.h"
+
+namespace {
+
+constexpr int kStopTimeoutMs = 4 * MessageTransferProtocol::kPollPeriodMs;
+constexpr long kNsPerMs = 1000000;
+
+void printUsage(FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: tarvelo-console [--listen HOST:PORT] [--token TOKEN | --token-file FILE]\n"
+        "\n"
+        "Serves IOCTL requests from libtorvane clients (a RemoteConsole element in\n"
+        "their Halvox.xml) against this machine's adapter, one client at a time.\n"
+        "\n"
+        "  --listen HOST:PORT   dotted IPv4 address and port to listen on\n"
+        "                       (default %s:%d; port 0 picks a free one)\n"
+        "  --token TOKEN        disconnect clients whose commands carry another token\n"
+        "  --token-file FILE    the token is the first line of FILE (keeps it out of ps)\n"
+        "  --help               show this text\n"
+        "\n"
+        "Without a token only loopback addresses (127.0.0.0/8) are accepted.\n"
+        "Exit status: 0 after SIGINT or SIGTERM, 1 when serving fails, 2 for a usage error.\n",
+        ConsoleOptions::kDefaultAddress, ConsoleOptions::kDefaultPort);
+}
+
+void logLine(const std::string& line) {
+    std::fprintf(stderr, "tarvelo-console: %s\n", line.c_str());
+}
+
+// Waits for SIGINT or SIGTERM; false when the server's worker ended first.
+bool waitForStopSignal(ConsoleServer& server, const sigset_t& stopSignals) {
+    const timespec pollPeriod{0, MessageTransferProtocol::kPollPeriodMs * kNsPerMs};
+    for (;;) {
+        if (sigtimedwait(&stopSignals, nullptr, &pollPeriod) > 0) {
+            return true;
+        }
+        if (server.wait(0)) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ConsoleOptionsResult parsed =
+        parseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fprintf(stderr, "tarvelo-console: %s\n", parsed.error.c_str());
+        printUsage(stderr);
+        return 2;
+    }
+    ConsoleOptions& options = *parsed.options;
+    if (options.showHelp) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (options.tokenFile) {
+        std::string error;
+        options.token = readTokenFile(*options.tokenFile, error);
+        if (!options.token) {
+            std::fprintf(stderr, "tarvelo-console: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!options.token && !isLoopbackAddress(options.listenAddress)) {
+        std::fprintf(stderr,
+                     "tarvelo-console: refusing to listen on %s without a token "
+                     "(give --token or --token-file, or listen on 127.0.0.1)\n",
+                     options.listenAddress.c_str());
+        return 2;
+    }
+    if (mivo_remote_console_active()) {
+        std::fprintf(
+            stderr,
+            "tarvelo-console: refusing to start: the Halvox.xml of the working directory "
+            "routes this program's own adapter requests to a remote console (RemoteConsole "
+            "element), so serving them would forward them in a loop; start the console in "
+            "another directory\n");
+        return 1;
+    }
+
+    // Signals are taken by sigtimedwait below; the server's worker inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        std::optional<TokenMatcher> token;
+        if (options.token) {
+            token.emplace(*options.token);
+        }
+        ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
+                             std::move(token), logLine);
+        server.listen(options.listenAddress, options.listenPort);
+        std::printf("tarvelo-console: listening on %s:%d\n", options.listenAddress.c_str(),
+                    server.listeningPort());
+        std::fflush(stdout);
+        bool stoppedBySignal = waitForStopSignal(server, stopSignals);
+        server.stop(true, kStopTimeoutMs);
+        if (!stoppedBySignal) {
+            std::fprintf(stderr, "tarvelo-console: the listener stopped unexpectedly\n");
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tarvelo-console: cannot serve on %s:%d: %s\n",
+                     options.listenAddress.c_str(), options.listenPort, error.what());
+        return 1;
+    }
+    return 0;
+}

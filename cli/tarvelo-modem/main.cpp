@@ -1,0 +1,219 @@
+// tarvelo-modem: the library's modem debug operations from the command line.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "NumberArgument.h"
+#include "torvane.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitExchangeFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr size_t kDumpBytesPerLine = 16;
+
+void printUsage(FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: tarvelo-modem COMMAND\n"
+        "\n"
+        "  peek7 ADDR | peek9 ADDR              read a register of space 7 or 9\n"
+        "  poke7 ADDR VALUE | poke9 ADDR VALUE  write a register of space 7 or 9\n"
+        "  eeprom-read OFFSET LENGTH [--out FILE]\n"
+        "                                       read EEPROM bytes (hex dump, or raw to FILE)\n"
+        "  eeprom-write OFFSET FILE             write FILE's bytes to the EEPROM\n"
+        "  message FILE                         send FILE's bytes as a modem message\n"
+        "\n"
+        "Numbers are decimal or 0x hexadecimal. An EEPROM transfer carries at most %d bytes,\n"
+        "a message at most %d. Exit status: 0 on success, 1 when the exchange with the\n"
+        "driver fails, 2 for a usage error.\n",
+        MIVO_MODEM_EEPROM_AREA, MIVO_MODEM_MESSAGE_AREA);
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "tarvelo-modem: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+int exchangeResult(int result) {
+    if (result == MIVO_OK) {
+        return kExitOk;
+    }
+    std::fprintf(stderr, "tarvelo-modem: the exchange with the driver failed (error %d)\n", result);
+    return kExitExchangeFailed;
+}
+
+std::optional<uint32_t> numberArgument(const std::vector<std::string>& args, size_t index,
+                                       const char* what) {
+    auto value = index < args.size() ? modemtool::parseNumber(args[index]) : std::nullopt;
+    if (!value) {
+        std::fprintf(stderr, "tarvelo-modem: %s must be a number (decimal or 0x hexadecimal)\n",
+                     what);
+    }
+    return value;
+}
+
+// The file's bytes, refused when it cannot be read or holds more than `limit` bytes.
+std::optional<std::vector<unsigned char>> readInput(const std::string& path, size_t limit,
+                                                    const char* area) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "tarvelo-modem: cannot read '%s'\n", path.c_str());
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes;
+    char byte = 0;
+    while (bytes.size() <= limit && in.get(byte)) {
+        bytes.push_back(static_cast<unsigned char>(byte));
+    }
+    if (bytes.size() > limit) {
+        std::fprintf(stderr, "tarvelo-modem: '%s' holds more than %zu bytes, the most %s carries\n",
+                     path.c_str(), limit, area);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void printHexDump(uint32_t offset, const std::vector<unsigned char>& bytes) {
+    for (size_t line = 0; line < bytes.size(); line += kDumpBytesPerLine) {
+        std::printf("%08zx:", offset + line);
+        for (size_t i = line; i < bytes.size() && i < line + kDumpBytesPerLine; ++i) {
+            std::printf(" %02x", bytes[i]);
+        }
+        std::printf("\n");
+    }
+}
+
+int peek(const std::vector<std::string>& args, int (*operation)(uint32_t, uint32_t*)) {
+    if (args.size() != 2) {
+        return usageError("peek takes one register address");
+    }
+    auto address = numberArgument(args, 1, "ADDR");
+    if (!address) {
+        return kExitUsage;
+    }
+    uint32_t value = 0;
+    int exit = exchangeResult(operation(*address, &value));
+    if (exit == kExitOk) {
+        std::printf("0x%08x\n", value);
+    }
+    return exit;
+}
+
+int poke(const std::vector<std::string>& args, int (*operation)(uint32_t, uint32_t)) {
+    if (args.size() != 3) {
+        return usageError("poke takes a register address and a value");
+    }
+    auto address = numberArgument(args, 1, "ADDR");
+    auto value = address ? numberArgument(args, 2, "VALUE") : std::nullopt;
+    if (!value) {
+        return kExitUsage;
+    }
+    return exchangeResult(operation(*address, *value));
+}
+
+bool writeOutput(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "tarvelo-modem: cannot write '%s'\n", path.c_str());
+    }
+    return static_cast<bool>(out);
+}
+
+int eepromRead(const std::vector<std::string>& args) {
+    bool withOut = args.size() == 5 && args[3] == "--out";
+    if (args.size() != 3 && !withOut) {
+        return usageError("eeprom-read takes OFFSET LENGTH [--out FILE]");
+    }
+    auto offset = numberArgument(args, 1, "OFFSET");
+    auto length = offset ? numberArgument(args, 2, "LENGTH") : std::nullopt;
+    if (!length) {
+        return kExitUsage;
+    }
+    if (*length > MIVO_MODEM_EEPROM_AREA) {
+        return usageError("LENGTH " + std::to_string(*length) + " is above the EEPROM area of " +
+                          std::to_string(MIVO_MODEM_EEPROM_AREA) + " bytes");
+    }
+    std::vector<unsigned char> bytes(*length);
+    int exit = exchangeResult(mivo_modem_read_eeprom(bytes.data(), *offset, *length));
+    if (exit != kExitOk) {
+        return exit;
+    }
+    if (withOut) {
+        return writeOutput(args[4], bytes) ? kExitOk : kExitExchangeFailed;
+    }
+    printHexDump(*offset, bytes);
+    return kExitOk;
+}
+
+int eepromWrite(const std::vector<std::string>& args) {
+    if (args.size() != 3) {
+        return usageError("eeprom-write takes OFFSET FILE");
+    }
+    auto offset = numberArgument(args, 1, "OFFSET");
+    if (!offset) {
+        return kExitUsage;
+    }
+    auto bytes = readInput(args[2], MIVO_MODEM_EEPROM_AREA, "an EEPROM write");
+    if (!bytes) {
+        return kExitUsage;
+    }
+    return exchangeResult(
+        mivo_modem_write_eeprom(bytes->data(), *offset, static_cast<uint32_t>(bytes->size())));
+}
+
+int message(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return usageError("message takes FILE");
+    }
+    auto bytes = readInput(args[1], MIVO_MODEM_MESSAGE_AREA, "a modem message");
+    if (!bytes) {
+        return kExitUsage;
+    }
+    return exchangeResult(mivo_modem_misc_msg(bytes->data(), static_cast<uint32_t>(bytes->size())));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        printUsage(stdout);
+        return kExitOk;
+    }
+    if (command == "peek7") {
+        return peek(args, &mivo_modem_peek7);
+    }
+    if (command == "peek9") {
+        return peek(args, &mivo_modem_peek9);
+    }
+    if (command == "poke7") {
+        return poke(args, &mivo_modem_poke7);
+    }
+    if (command == "poke9") {
+        return poke(args, &mivo_modem_poke9);
+    }
+    if (command == "eeprom-read") {
+        return eepromRead(args);
+    }
+    if (command == "eeprom-write") {
+        return eepromWrite(args);
+    }
+    if (command == "message") {
+        return message(args);
+    }
+    printUsage(stderr);
+    return usageError("unknown command '" + command + "'");
+}

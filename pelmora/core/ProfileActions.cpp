@@ -1,0 +1,204 @@
+#include "ProfileActions.h"
+
+#include "DriverVars.h"
+#include "MessageService.h"
+#include "PelmoraApp.h"
+#include "ProfileMngr.h"
+#include "StationMngr.h"
+#include "StringTable.h"
+#include "VarFormatters.h"
+
+namespace {
+
+constexpr int kPhyB = static_cast<int>(varlayout::phy::kPhyB);
+constexpr int kShortKeyCode = 0;
+constexpr int kLongKeyCode = 1;
+constexpr int kWep = 1;
+
+}  // namespace
+
+CProfileActions::CProfileActions(CPelmoraApp& app) : m_app(app) {}
+
+CProfileMngr& CProfileActions::Profiles() {
+    return *m_app.ProfileManager();
+}
+
+void CProfileActions::Show(int stringId) {
+    ShowStringMessage(m_app.Messages(), stringId, MessageService::Buttons::Ok);
+}
+
+bool CProfileActions::Connect(const std::string& name) {
+    CProfile* profile = Profiles().FindProfile(name);
+    if (profile == nullptr) {
+        return false;
+    }
+    CStationMngr& stations = *m_app.Stations();
+    CStation station(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
+    if (!station.Transfer(TRANSFER_CONNECT)) {
+        stations.SetConnected(nullptr);
+        Profiles().SetCurrent(nullptr, true);
+        Show(string_id::kProfileConnectError);
+        return false;
+    }
+    m_app.m_connectCountdown = CPoll::kConnectCountdownTicks;
+    stations.SetConnected(&station);
+    Profiles().SetCurrent(g_adHocConnected ? profile : nullptr, true);
+    m_app.Poller()->ResetStats(profile->PhyType != kPhyB);
+    m_app.m_refreshPending = true;
+    return true;
+}
+
+bool CProfileActions::Move(const std::string& name, int step) {
+    CProfile* profile = Profiles().FindProfile(name);
+    if (profile == nullptr || !profile->AutoSelect || profile->Priority < 0) {
+        return false;
+    }
+    int priority = profile->Priority;
+    int target = priority + step;
+    if (target >= 0) {
+        CProfile* neighbour = Profiles().FindByPriority(target);
+        if (neighbour == nullptr) {
+            return false;
+        }
+        neighbour->Priority = priority;
+        profile->Priority = target;
+    }
+    Profiles().SaveAll();
+    return true;
+}
+
+bool CProfileActions::MoveUp(const std::string& name) {
+    return Move(name, -1);
+}
+
+bool CProfileActions::MoveDown(const std::string& name) {
+    return Move(name, 1);
+}
+
+bool CProfileActions::SetAutoSelect(const std::string& name, bool member) {
+    CProfile* profile = Profiles().FindProfile(name);
+    if (profile == nullptr) {
+        return false;
+    }
+    if (profile->AutoSelect != member) {
+        profile->AutoSelect = member;
+        if (member) {
+            profile->Priority = Profiles().AdjustPriorities(-1);
+        } else {
+            Profiles().AdjustPriorities(profile->Priority);
+            profile->Priority = ProfileFields::kNotMember;
+        }
+    }
+    Profiles().SaveAll();
+    return true;
+}
+
+bool CProfileActions::ToggleAutoSelect(const std::string& name) {
+    CProfile* profile = Profiles().FindProfile(name);
+    return profile != nullptr && SetAutoSelect(name, !profile->AutoSelect);
+}
+
+bool CProfileActions::Delete(const std::string& name) {
+    if (Profiles().FindProfile(name) == nullptr) {
+        return false;
+    }
+    Profiles().RemoveProfile(name, true, true);
+    Profiles().SaveAll();
+    return true;
+}
+
+std::string CProfileActions::NewProfile() {
+    return Profiles().AddProfile(nullptr);
+}
+
+std::string CProfileActions::Duplicate(const std::string& sourceName) {
+    CProfile* source = Profiles().FindProfile(sourceName);
+    return source != nullptr ? Profiles().AddProfile(source) : std::string();
+}
+
+void CProfileActions::FinishNewProfile(const std::string& name, bool cancelled) {
+    if (name.empty()) {
+        return;
+    }
+    if (cancelled) {
+        Profiles().RemoveProfile(name, false, true);
+    } else if (CProfile* profile = Profiles().FindProfile(name)) {
+        if (profile->AutoSelect) {
+            profile->Priority = Profiles().AdjustPriorities(-1);
+        }
+        profile->Save(true);
+    }
+    Profiles().SaveAll();
+}
+
+void CProfileActions::FinishEdit(const std::string& name, bool wasMember, int oldPriority) {
+    if (CProfile* profile = Profiles().FindProfile(name)) {
+        if (wasMember && !profile->AutoSelect) {
+            Profiles().AdjustPriorities(oldPriority);
+            profile->Priority = ProfileFields::kNotMember;
+        } else if (!wasMember && profile->AutoSelect) {
+            profile->Priority = Profiles().AdjustPriorities(-1);
+        }
+    }
+    Profiles().SaveAll();
+}
+
+bool CProfileActions::ApplyGeneral(std::string& name, const ProfileGeneralEdit& edit) {
+    CProfile* profile = Profiles().FindProfile(name);
+    if (profile == nullptr) {
+        return false;
+    }
+    if (edit.profileName.empty() || edit.profileName.size() > kMaxProfileNameLength) {
+        Show(string_id::kInvalidProfileName);
+        return false;
+    }
+    if (edit.profileName != profile->ProfName) {
+        if (!Profiles().Rename(profile->ProfName, edit.profileName)) {
+            return false;
+        }
+        name = edit.profileName;
+    }
+    if (edit.netName.empty() || edit.netName.size() > kMaxNetNameLength) {
+        Show(string_id::kInvalidNetworkName);
+        return false;
+    }
+    profile->NetName = edit.netName;
+    profile->PSType = edit.psType;
+    profile->AutoSelect = edit.autoMember;
+    profile->PhyChnl = edit.phyChnl;
+    profile->PhyType = edit.phyType;
+    profile->NetMode = edit.infrastructure;
+    return true;
+}
+
+bool CProfileActions::IsKeyComplete(const std::string& digits, int lengthCode) {
+    switch (lengthCode) {
+        case kShortKeyCode:
+            return digits.size() == kShortKeyDigits;
+        case kLongKeyCode:
+            return digits.size() == kLongKeyDigits;
+        default:
+            return false;
+    }
+}
+
+bool CProfileActions::ApplySecurity(const std::string& name, const ProfileSecurityEdit& edit) {
+    CProfile* profile = Profiles().FindProfile(name);
+    if (profile == nullptr) {
+        return false;
+    }
+    if (edit.secType == kWep && !profile->Use802_1) {
+        bool activeComplete = edit.activeKey >= 0 && edit.activeKey < ProfileFields::kKeyCount &&
+                              IsKeyComplete(edit.keys[static_cast<size_t>(edit.activeKey)],
+                                            edit.keyLengths[static_cast<size_t>(edit.activeKey)]);
+        if (!activeComplete) {
+            Show(string_id::kDefineSecurityKey);
+            return false;
+        }
+    }
+    profile->SecType = edit.secType;
+    profile->ActiveSecKey = edit.activeKey;
+    profile->SecKey = edit.keys;
+    profile->SecKeyLen = edit.keyLengths;
+    return true;
+}

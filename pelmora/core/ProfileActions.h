@@ -1,0 +1,80 @@
+#pragma once
+// What the Profiles page and the profile editor do with profiles, without the windows: connect
+// one, reorder the automatic selection, add, duplicate, delete, and the editor's checks before a
+// change is stored. The window and `tarvelo profiles` both go through it.
+#include <array>
+#include <optional>
+#include <string>
+
+class CPelmoraApp;
+class CProfile;
+class CProfileMngr;
+
+// The general page's fields as the user left them.
+struct ProfileGeneralEdit {
+    std::string profileName;
+    std::string netName;
+    bool autoMember = false;
+    int psType = 0;  // 0 follows the "Power-Save" preference, 1 to 3 a level
+    bool infrastructure = true;
+    int phyType = 1;
+    int phyChnl = 0;  // a position in the channel list
+};
+
+// The security page's fields as the user left them.
+struct ProfileSecurityEdit {
+    int secType = 0;
+    int activeKey = -1;  // -1: no key radio checked
+    std::array<std::string, 4> keys;
+    std::array<int, 4> keyLengths{};  // 0 = 64 bits, 1 = 128 bits
+};
+
+class CProfileActions {
+public:
+    static constexpr size_t kMaxProfileNameLength = 19;
+    static constexpr size_t kMaxNetNameLength = 32;
+    static constexpr size_t kShortKeyDigits = 10;
+    static constexpr size_t kLongKeyDigits = 26;
+
+    explicit CProfileActions(CPelmoraApp& app);
+
+    // Connects the profile at once. On success the station is the associated one and the pages
+    // are refreshed at the next main tick; on failure message 120 is shown.
+    bool Connect(const std::string& name);
+
+    // Moves a member one place toward the front or the end of the automatic selection and saves
+    // all profiles. False, saving nothing, when the profile is not a member or has no neighbour
+    // on that side (the first member moved up still saves).
+    bool MoveUp(const std::string& name);
+    bool MoveDown(const std::string& name);
+    // Joins the profile to the end of the automatic selection, or takes it out closing the gap.
+    bool SetAutoSelect(const std::string& name, bool member);
+    bool ToggleAutoSelect(const std::string& name);
+    // Removes the profile and its registry section; later members move up one place.
+    bool Delete(const std::string& name);
+
+    // A new profile (with the defaults, or a copy of `sourceName`) for the editor; its name, or
+    // "" when none can be added.
+    std::string NewProfile();
+    std::string Duplicate(const std::string& sourceName);
+    // After the editor closed on a new profile: cancelled removes it again; otherwise a member
+    // joins the automatic selection at the end and the profile is saved.
+    void FinishNewProfile(const std::string& name, bool cancelled);
+    // After the editor's OK on an existing profile, found under `name` (its name afterwards):
+    // its place in the automatic selection follows its membership.
+    void FinishEdit(const std::string& name, bool wasMember, int oldPriority);
+
+    // The general page's checks and changes, in its order: the name (message 111), a rename
+    // (stored at once; `name` follows it), the network name (message 112), then the fields.
+    bool ApplyGeneral(std::string& name, const ProfileGeneralEdit& edit);
+    // The security page's check (message 110: WEP needs a checked, complete key) and changes.
+    bool ApplySecurity(const std::string& name, const ProfileSecurityEdit& edit);
+    static bool IsKeyComplete(const std::string& digits, int lengthCode);
+
+private:
+    CProfileMngr& Profiles();
+    bool Move(const std::string& name, int step);
+    void Show(int stringId);
+
+    CPelmoraApp& m_app;
+};

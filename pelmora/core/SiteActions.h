@@ -1,0 +1,39 @@
+#pragma once
+// What the available-networks window does with a station, without the window: connect to it
+// (replacing the profile of its network), save it as a profile, apply an edited connection. The
+// caller holds the main section around each, as the window's handlers do.
+#include <string>
+
+class CPelmoraApp;
+class CStation;
+
+class CSiteActions {
+public:
+    static constexpr int kConnectedRefreshTicks = 2;
+
+    explicit CSiteActions(CPelmoraApp& app);
+
+    // True when connecting needs a key first: a WEP network with no active key.
+    static bool NeedsSecurityPrompt(const CStation& station);
+
+    // Puts the station into the adapter. On success the station is the associated one, the
+    // read-back is due in two ticks, and its network's profile is replaced by a copy of the
+    // station that keeps the old profile's place in the automatic selection (or joins at the
+    // end); all profiles are saved. On failure message 122 is shown and nothing is recorded.
+    bool Connect(CStation& station);
+
+    // A new, unsaved profile copied from the station; its name, or "" when none can be added.
+    std::string AddProfileFrom(const CStation& station);
+    // After the editor closed on a profile made by AddProfileFrom: cancelled removes it again,
+    // otherwise a member joins the automatic selection at the end and the profile is saved.
+    void FinishSavedProfile(const std::string& name, bool cancelled);
+    // After the connection editor's OK: the station's security goes to the adapter; on
+    // failure message 115 is shown.
+    bool ApplyConnectionEdit(CStation& station);
+
+private:
+    // The priority the new profile of `netName` takes: the one its removed profile had.
+    int ReplaceProfileOf(const std::string& netName);
+
+    CPelmoraApp& m_app;
+};

@@ -1,0 +1,196 @@
+// The poller's automatic selection: members tried in priority order one per eligible tick, the
+// first one the adapter accepts held until the connection is read back, nothing while the
+// adapter is associated, a scan runs or the main section is busy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DriverVars.h"
+#include "ModelTestWorld.h"
+#include "Poll.h"
+#include "ProfileMngr.h"
+#include "RecordFields.h"
+#include "ScanTableWriter.h"
+#include "StationMngr.h"
+
+using testsupport::ModelTestWorld;
+using testsupport::ScanEntrySpec;
+using testsupport::ScanTableWriter;
+using Answer = testsupport::ScriptedDriverLibrary::Answer;
+
+namespace {
+
+constexpr uint32_t kRefused = 3;
+
+std::string ssidOf(const OidRequest& request) {
+    const uint8_t* bytes = record::bytes(request);
+    return std::string(reinterpret_cast<const char*>(bytes) + 9, bytes[8]);
+}
+
+class PollAutoSelectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.app.Start());
+        g_adHocConnected = false;
+        for (const char* name : {"Alpha", "Bravo", "Charlie"}) {
+            addMember(name);
+        }
+        // The adapter refuses the network names in `refused`.
+        world.locked.setStatusOverride([this](const OidRequest& request) {
+            std::optional<uint32_t> status;
+            if (record::code(request) == VAR_SET_SSID && refused.count(ssidOf(request)) != 0) {
+                status = kRefused;
+            }
+            return status;
+        });
+        poll().Begin();
+    }
+    void TearDown() override { g_adHocConnected = false; }
+
+    CPoll& poll() { return *world.app.Poller(); }
+    CProfileMngr& profiles() { return *world.app.ProfileManager(); }
+    CProfile* addMember(const std::string& netName) {
+        CProfile* profile = profiles().FindProfile(profiles().AddProfile(nullptr));
+        profile->NetName = netName;
+        profile->NetMode = true;
+        profile->AutoSelect = true;
+        profile->Priority = profiles().AdjustPriorities(-1);
+        return profile;
+    }
+    std::vector<std::string> ssidsSet() {
+        std::vector<std::string> names;
+        for (const auto& request : world.driver.sent) {
+            if (record::code(*request) == VAR_SET_SSID) {
+                names.push_back(ssidOf(*request));
+            }
+        }
+        return names;
+    }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            poll().Tick();
+        }
+    }
+    void linkUp(bool up) {
+        world.driver.answer(VAR_LINK_STATE, Answer::replying([up](OidRequest& request) {
+                                record::bytes(request)[8] = up ? 1 : 0;
+                            }));
+    }
+
+    ModelTestWorld world;
+    std::set<std::string> refused;
+};
+
+TEST_F(PollAutoSelectTest, TriesMembersInPriorityOrderUntilOneIsAccepted) {
+    refused = {"Alpha"};
+
+    ticks(3);  // seconds 0 tries Alpha, 1 and 2 are not eligible
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha"}));
+    EXPECT_EQ(profiles().GetCurrent(), nullptr);
+
+    ticks(1);  // seconds 3 tries Bravo
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    ASSERT_NE(profiles().GetCurrent(), nullptr);
+    EXPECT_EQ(profiles().GetCurrent()->NetName, "Bravo");
+    EXPECT_EQ(world.app.Stations()->ConnectedKey(), "Bravo;1");
+    // Set to 2 by the connect, counted down once in the same tick.
+    EXPECT_EQ(world.app.m_connectCountdown, CPoll::kConnectCountdownTicks - 1);
+    EXPECT_EQ(poll().MaxRate(), CPoll::kPhyBRateKBps / 3);  // Bravo is an 802.11b profile
+}
+
+TEST_F(PollAutoSelectTest, AnAcceptedMemberHoldsTheSelectionUntilItIsReadBack) {
+    ticks(1);
+    ASSERT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha"}));
+
+    // No station is associated yet: the countdown runs out and starts again, with no new try.
+    ticks(8);
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha"}));
+    EXPECT_GE(world.app.m_connectCountdown, 0);
+
+    // The scan shows the adapter associated with Alpha: the countdown ends in a read-back.
+    ScanEntrySpec alpha;
+    alpha.ssid = "Alpha";
+    alpha.channel = 1;
+    alpha.bssid = {0, 1, 2, 3, 4, 5};
+    world.driver.answer(VAR_SCAN_LIST,
+                        Answer::replying(ScanTableWriter().accessPoint(alpha).reply()));
+    world.driver.answer(VAR_GET_BSSID, Answer::replying([](OidRequest& request) {
+                            const uint8_t address[6] = {0, 1, 2, 3, 4, 5};
+                            std::memcpy(record::bytes(request) + 8, address, 6);
+                        }));
+    world.driver.answer(VAR_GET_CHANNEL, Answer::replying([](OidRequest& request) {
+                            record::bytes(request)[16] = 1;
+                        }));
+    linkUp(true);
+    world.app.Stations()->RefreshStations();
+    ASSERT_NE(world.app.Stations()->GetConnected(), nullptr);
+    world.driver.sent.clear();
+    world.app.m_refreshPending = false;
+
+    ticks(3);
+
+    EXPECT_EQ(world.app.m_connectCountdown, CPoll::kCountdownIdle);
+    EXPECT_TRUE(world.app.m_refreshPending);
+    std::vector<uint32_t> codes = world.driver.sentCodes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), VAR_GET_SSID), codes.end());
+}
+
+TEST_F(PollAutoSelectTest, WrapsAroundAfterTheLastMember) {
+    refused = {"Alpha", "Bravo", "Charlie"};
+    ticks(12);
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Alpha"}));
+}
+
+TEST_F(PollAutoSelectTest, WhileAssociatedTheTipFollowsTheConnectedStation) {
+    ScanEntrySpec bravo;
+    bravo.ssid = "Bravo";
+    bravo.channel = 6;
+    world.driver.answer(VAR_SCAN_LIST,
+                        Answer::replying(ScanTableWriter().accessPoint(bravo).reply()));
+    world.driver.answer(VAR_GET_CHANNEL, Answer::replying([](OidRequest& request) {
+                            record::bytes(request)[16] = 6;
+                        }));
+    linkUp(true);
+    world.app.Stations()->RefreshStations();
+    ASSERT_NE(world.app.Stations()->GetConnected(), nullptr);
+
+    ticks(4);
+
+    EXPECT_TRUE(ssidsSet().empty());
+    EXPECT_EQ(world.app.TrayTip(), "Tarvelo Utility\nConnected to:\nBravo");
+}
+
+TEST_F(PollAutoSelectTest, NoAttemptWhileScanningOrWhileTheMainSectionIsBusy) {
+    world.app.m_scanning = true;
+    ticks(1);
+    world.app.m_scanning = false;
+    poll().Begin();
+
+    ASSERT_TRUE(world.app.TryLockSection(Section::Main));
+    ticks(1);
+    world.app.UnlockSection(Section::Main);
+
+    EXPECT_TRUE(ssidsSet().empty());
+    EXPECT_EQ(profiles().GetCursor(), 0);
+}
+
+TEST_F(PollAutoSelectTest, ARefusedAdHocMemberDoesNotStopTheSelection) {
+    profiles().FindBySSID("Alpha")->NetMode = false;
+    refused = {"Alpha"};
+    ticks(4);
+    EXPECT_FALSE(g_adHocConnected);
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha", "Bravo"}));
+}
+
+TEST_F(PollAutoSelectTest, AnAdHocConnectionCountsAsAssociated) {
+    g_adHocConnected = true;
+    ticks(4);
+    EXPECT_TRUE(ssidsSet().empty());
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "ProfileMngr.h"
+#include "ProfileTestWorld.h"
+
+using platform::RegistryValue;
+
+namespace {
+
+struct StoredProfile {
+    int index;
+    std::string name;
+    bool autoSelect = false;
+    int priority = 0;
+    std::string netName = "Net";
+};
+
+std::string dword(uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof(text), "%08x", value);
+    return text;
+}
+
+}  // namespace
+
+class ProfileMngrTest : public ProfileTestWorld {
+protected:
+    void storeProfiles(std::optional<uint32_t> count, const std::vector<StoredProfile>& profiles) {
+        std::string blocks =
+            block("", "\"Polling Interval\"=dword:00001388\n" +
+                          (count ? "\"NumOfProfiles\"=dword:" + dword(*count) + "\n" : ""));
+        for (const StoredProfile& p : profiles) {
+            blocks += block("Profile " + std::to_string(p.index),
+                            "\"ProfName\"=\"" + p.name + "\"\n\"NetName\"=\"" + p.netName +
+                                "\"\n\"AutoSelect\"=dword:" + dword(p.autoSelect) +
+                                "\n\"Priority\"=dword:" + dword(static_cast<uint32_t>(p.priority)) +
+                                "\n");
+        }
+        import(blocks);
+    }
+
+    std::unique_ptr<CProfileMngr> makeManager() {
+        return std::make_unique<CProfileMngr>(context, messages, [this] { return connected; });
+    }
+
+    static std::set<std::string> loadedSections(const CProfileMngr& manager) {
+        std::set<std::string> sections;
+        for (const auto& entry : manager.Profiles()) {
+            sections.insert(entry.second->m_section);
+        }
+        return sections;
+    }
+
+    CProfile* connected = nullptr;
+};
+
+struct ProbeCase {
+    const char* label;
+    std::optional<uint32_t> count;
+    std::vector<int> sections;
+    std::set<std::string> loaded;
+};
+
+void PrintTo(const ProbeCase& testCase, std::ostream* out) {
+    *out << testCase.label;
+}
+
+class ProfileMngrProbe : public ProfileMngrTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(ProfileMngrProbe, LoadsTheSectionsTheProbeReaches) {
+    std::vector<StoredProfile> profiles;
+    for (int index : GetParam().sections) {
+        profiles.push_back({index, "P" + std::to_string(index)});
+    }
+    storeProfiles(GetParam().count, profiles);
+    EXPECT_EQ(loadedSections(*makeManager()), GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileMngrProbe,
+    ::testing::Values(
+        ProbeCase{"ZeroCountLoadsNothing", 0, {0, 1}, {}},
+        ProbeCase{"NoCountLoadsNothing", std::nullopt, {0, 1}, {}},
+        ProbeCase{"SparseSectionsAreFound", 3, {0, 4, 9}, {"Profile 0", "Profile 4", "Profile 9"}},
+        ProbeCase{"LastIndexWithinTheMisses", 2, {0, 98}, {"Profile 0", "Profile 98"}},
+        ProbeCase{"FirstIndexBeyondTheMisses", 2, {0, 99}, {"Profile 0"}},
+        ProbeCase{"HundredLoadsNothing", 100, {0}, {}},
+        ProbeCase{"HugeCountLoadsNothing", 0xffffffff, {0}, {}}),
+    [](const auto& testCase) { return testCase.param.label; });
+
+TEST_F(ProfileMngrTest, AutoSelectionTriesMembersInPriorityOrderAndWraps) {
+    storeProfiles(4, {{0, "C", true, 2}, {1, "A", true, 0}, {2, "B", true, 1}, {3, "D", false, 5}});
+    auto manager = makeManager();
+    EXPECT_EQ(manager->GetAutoCount(), 3);
+    EXPECT_EQ(manager->FindProfile("D")->Priority, -1);
+
+    std::string order;
+    for (int i = 0; i < 4; ++i) {
+        order += manager->NextAutoProfile()->ProfName;
+    }
+    EXPECT_EQ(order, "ABCA");
+    manager->SetCurrent(manager->FindProfile("B"), true);
+    EXPECT_EQ(manager->GetCursor(), 1) << "a profile given keeps the cursor";
+    manager->SetCurrent(nullptr, true);
+    EXPECT_EQ(manager->NextAutoProfile()->ProfName, "A");
+}
+
+TEST_F(ProfileMngrTest, AdjustPrioritiesClosesAndOpensSlots) {
+    storeProfiles(3, {{0, "A", true, 0}, {1, "B", true, 1}, {2, "C", true, 2}});
+    auto manager = makeManager();
+    EXPECT_EQ(manager->AdjustPriorities(1), 2);
+    EXPECT_EQ(manager->FindProfile("C")->Priority, 1);
+    EXPECT_EQ(manager->FindProfile("A")->Priority, 0);
+    EXPECT_EQ(manager->GetAutoCount(), 2);
+    EXPECT_EQ(manager->AdjustPriorities(-1), 2);
+    EXPECT_EQ(manager->GetAutoCount(), 3);
+}
+
+TEST_F(ProfileMngrTest, AddProfileNeverTakesTheSectionOfARenamedProfile) {
+    storeProfiles(2, {{0, "Home"}, {2, "Profile 1"}});
+    auto manager = makeManager();
+    EXPECT_EQ(manager->AddProfile(nullptr), "Profile 3");
+    CProfile* added = manager->FindProfile("Profile 3");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->m_section, "Profile 3");
+    EXPECT_EQ(added->Priority, -1);
+    EXPECT_FALSE(store.keyExists(sectionPath("Profile 3"))) << "the caller saves it";
+
+    manager->FindProfile("Home")->MaxTxPower = 2;
+    EXPECT_EQ(manager->AddProfile(manager->FindProfile("Home")), "Profile 4");
+    EXPECT_EQ(manager->FindProfile("Profile 4")->MaxTxPower, 2);
+    EXPECT_EQ(manager->GetNewName(), "Profile 4");
+}
+
+TEST_F(ProfileMngrTest, ReservedNamesFindTheStationsNotProfilesSoNamed) {
+    storeProfiles(3, {{0, "EditStation", false, 0, "X"},
+                      {1, "B", false, 0, "Shared"},
+                      {2, "A", false, 0, "Shared"}});
+    auto manager = makeManager();
+    EXPECT_EQ(manager->FindProfile("EditStation"), nullptr);
+    CProfile station(context, "", true);
+    manager->SetEditStation(&station);
+    EXPECT_EQ(manager->FindProfile("EditStation"), &station);
+    EXPECT_EQ(manager->FindProfile("ConnectedStation"), nullptr);
+    connected = &station;
+    EXPECT_EQ(manager->FindProfile("ConnectedStation"), &station);
+    EXPECT_EQ(manager->FindBySSID("Shared")->ProfName, "A");
+    EXPECT_EQ(manager->FindBySSID("None"), nullptr);
+}
+
+TEST_F(ProfileMngrTest, RemovingAMemberDeletesItsSectionAndTheImportKeyInOneCommit) {
+    storeProfiles(3, {{0, "A", true, 0}, {1, "B", true, 1}, {2, "C", false, 0}});
+    import(block("Import\\Sub", "\"X\"=dword:00000001\n"));
+    auto manager = makeManager();
+    manager->SetCurrent(manager->FindProfile("A"), false);
+    manager->NextAutoProfile();
+
+    CommitCounter counter(dir.path());
+    manager->RemoveProfile("A", true, true);
+    EXPECT_EQ(counter.commits(), 1);
+    EXPECT_FALSE(store.keyExists(sectionPath("Profile 0")));
+    EXPECT_FALSE(store.keyExists(sectionPath("Import")));
+    EXPECT_NE(stored("", "Polling Interval"), nullptr);
+    EXPECT_EQ(manager->GetCurrent(), nullptr);
+    EXPECT_EQ(manager->GetCursor(), 0);
+    EXPECT_EQ(manager->FindProfile("B")->Priority, 0);
+    EXPECT_EQ(manager->GetAutoCount(), 1);
+    EXPECT_TRUE(messages.texts.empty());
+
+    manager->RemoveProfile("Nobody", true, true);
+    EXPECT_EQ(manager->GetCount(), 2);
+}
+
+TEST_F(ProfileMngrTest, RemovingAProfileOutsideTheSelectionOpensNoEmptySlot) {
+    storeProfiles(3, {{0, "A", true, 0}, {1, "B", true, 1}, {2, "C", false, 0}});
+    auto manager = makeManager();
+    manager->RemoveProfile("C", true, true);
+    EXPECT_EQ(manager->GetAutoCount(), 2);
+    std::string order;
+    for (int i = 0; i < 3; ++i) {
+        CProfile* next = manager->NextAutoProfile();
+        order += next ? next->ProfName : "-";
+    }
+    EXPECT_EQ(order, "ABA");
+}
+
+TEST_F(ProfileMngrTest, ACancelledNewProfileLeavesNoSectionBehind) {
+    storeProfiles(1, {{0, "A"}});
+    auto manager = makeManager();
+    std::string name = manager->AddProfile(nullptr);
+    manager->RemoveProfile(name, false, true);
+    EXPECT_EQ(manager->FindProfile(name), nullptr);
+    EXPECT_FALSE(store.keyExists(sectionPath(name)));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(manager->AddProfile(nullptr), name) << "its section is free again";
+}
+
+TEST_F(ProfileMngrTest, RenameSavesUnderTheSameSectionAndRefusesATakenName) {
+    storeProfiles(2, {{0, "A"}, {1, "B"}});
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->Rename("A", "Home"));
+    EXPECT_EQ(manager->FindProfile("A"), nullptr);
+    EXPECT_EQ(manager->FindProfile("Home")->m_section, "Profile 0");
+    EXPECT_EQ(*stored("Profile 0", "ProfName"), RegistryValue::fromString("Home"));
+    EXPECT_EQ(*stored("", "NumOfProfiles"), RegistryValue::fromDword(2));
+
+    EXPECT_FALSE(manager->Rename("Home", "B"));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("\"B\""), std::string::npos);
+    EXPECT_EQ(manager->FindProfile("B")->m_section, "Profile 1");
+    EXPECT_EQ(manager->FindProfile("Home")->m_section, "Profile 0");
+    EXPECT_EQ(*stored("Profile 0", "ProfName"), RegistryValue::fromString("Home"));
+    EXPECT_FALSE(manager->Rename("Nobody", "C"));
+}
+
+TEST_F(ProfileMngrTest, TheHundredthProfileIsRefusedSoNoneVanishesAtTheNextStart) {
+    std::vector<StoredProfile> profiles;
+    for (int i = 0; i < 98; ++i) {
+        profiles.push_back({i, "P" + std::to_string(i)});
+    }
+    storeProfiles(98, profiles);
+    {
+        auto manager = makeManager();
+        EXPECT_EQ(manager->AddProfile(nullptr), "Profile 98");
+        EXPECT_EQ(manager->AddProfile(nullptr), "");
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("99"), std::string::npos);
+        EXPECT_EQ(manager->GetCount(), 99);
+        EXPECT_EQ(manager->GetNewName(), "Profile 98");
+    }
+    EXPECT_EQ(makeManager()->GetCount(), 99);
+}
+
+TEST_F(ProfileMngrTest, SaveAllCommitsOnceAndTheNextStartLoadsTheSame) {
+    storeProfiles(2, {{0, "A", true, 0}, {3, "B", true, 1}});
+    auto manager = makeManager();
+    manager->FindProfile("A")->SecKey[0] = "0A1B2C3D4E";
+    manager->FindProfile("B")->PhyChnl = 11;
+    manager->AddProfile(manager->FindProfile("A"));
+    CommitCounter counter(dir.path());
+    manager->SaveAll();
+    EXPECT_EQ(counter.commits(), 1);
+    EXPECT_EQ(*stored("", "NumOfProfiles"), RegistryValue::fromDword(3));
+
+    manager->FindProfile("B")->PhyChnl = 6;
+    manager.reset();  // saves on the way out
+    auto reloaded = makeManager();
+    ASSERT_EQ(reloaded->GetCount(), 3);
+    EXPECT_EQ(reloaded->FindProfile("A")->SecKey[0], "0A1B2C3D4E");
+    EXPECT_EQ(reloaded->FindProfile("Profile 1")->SecKey[0], "0A1B2C3D4E");
+    EXPECT_EQ(reloaded->FindProfile("B")->PhyChnl, 6);
+    EXPECT_EQ(reloaded->GetAutoCount(), 2);
+}
+
+TEST_F(ProfileMngrTest, DeleteProfileKeyNeverDeletesTheApplicationKey) {
+    storeProfiles(1, {{0, "A"}});
+    auto manager = makeManager();
+    EXPECT_FALSE(manager->DeleteProfileKey("Nobody"));
+    CProfile station(context, "", true);
+    manager->SetEditStation(&station);
+    EXPECT_FALSE(manager->DeleteProfileKey("EditStation"));
+    EXPECT_NE(stored("", "Polling Interval"), nullptr);
+
+    EXPECT_TRUE(manager->DeleteProfileKey("A"));
+    EXPECT_FALSE(store.keyExists(sectionPath("Profile 0")));
+    EXPECT_NE(manager->FindProfile("A"), nullptr) << "only the key goes";
+}
+
+TEST_F(ProfileMngrTest, SharedEditStateStartsEmpty) {
+    EXPECT_EQ(g_editProfileName, "");
+    EXPECT_FALSE(g_editingConnection);
+}

@@ -1,0 +1,24 @@
+#include "RemoteConsoleRouting.h"
+
+#include "HalvoxCore.h"
+#include "LibraryLockRelease.h"
+#include "LibraryObjects.h"
+
+bool isRoutedToRemoteConsole() {
+    return CHalvoxCore::instance().remoteConsole().isActive();
+}
+
+int connectRemoteConsole() {
+    LibraryLockRelease release(libraryObjects().libraryLock);
+    return CHalvoxCore::instance().remoteConsole().connect() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
+}
+
+int execOidOnRemoteConsole(OidRequest* request) {
+    LibraryLockRelease release(libraryObjects().libraryLock);
+    return CHalvoxCore::instance().remoteConsole().exchange(request) ? MIVO_OK : MIVO_ERR_EXCHANGE;
+}
+
+void disconnectRemoteConsole() {
+    LibraryLockRelease release(libraryObjects().libraryLock);
+    CHalvoxCore::instance().remoteConsole().close();
+}

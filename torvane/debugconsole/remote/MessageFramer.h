@@ -1,0 +1,56 @@
+#pragma once
+// Cuts a received byte stream into messages: header text up to CR LF CR LF, then as many body
+// bytes as "bodyLength" says. Bounds what a peer can make us hold; once a bound is broken the
+// framer stops and the connection is to be closed.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "MessageHeader.h"
+
+struct FramingLimits {
+    size_t maxHeaderBytes = 64 * 1024;
+    size_t maxHeaderLineBytes = 8 * 1024;
+    uint32_t maxBodyBytes = 1024 * 1024;
+};
+
+enum class FramingError { None, HeaderTooLarge, HeaderLineTooLong, BodyTooLarge };
+
+const char* framingErrorText(FramingError error);
+
+class MessageFramer {
+public:
+    using Dispatch = std::function<void(const MessageHeader& header, const std::string& body)>;
+
+    explicit MessageFramer(const FramingLimits& limits = {});
+
+    // Appends the bytes and dispatches every message they complete, in order. A message leaves
+    // the buffer before its dispatch, so a dispatch that raises leaves the framer consistent.
+    FramingError feed(const char* bytes, size_t size, const Dispatch& dispatch);
+
+    // True while part of a message has arrived.
+    bool holdsPartialMessage() const { return !m_pending.empty() || m_phase == Phase::Body; }
+    size_t pendingBytes() const { return m_pending.size(); }
+    // Messages dispatched so far.
+    uint64_t messagesFramed() const { return m_messagesFramed; }
+
+private:
+    enum class Phase { Header, Body };
+
+    // Each returns false when more bytes are needed or a bound was broken.
+    bool frameHeader(const Dispatch& dispatch);
+    bool frameBody(const Dispatch& dispatch);
+    FramingError checkUnfinishedHeader() const;
+    FramingError checkHeaderText(std::string_view text) const;
+    void deliver(const std::string& body, const Dispatch& dispatch);
+
+    FramingLimits m_limits;
+    std::string m_pending;
+    size_t m_scannedBytes = 0;
+    Phase m_phase = Phase::Header;
+    MessageHeader m_header;
+    uint32_t m_bodyLength = 0;
+    FramingError m_error = FramingError::None;
+    uint64_t m_messagesFramed = 0;
+};

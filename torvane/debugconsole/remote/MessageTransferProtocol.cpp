@@ -1,0 +1,276 @@
+#include "MessageTransferProtocol.h"
+
+#include <cxxabi.h>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "ESocketException.h"
+#include "ProtocolKeys.h"
+#include "platform/DebugOutput.h"
+
+namespace keys = protocolkeys;
+
+namespace {
+
+constexpr char kHeaderTerminator[] = "\r\n\r\n";
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Accept failures that concern one vanished connection, not the listening socket.
+bool isTransientAcceptError(int code) {
+    return code == ECONNABORTED || code == EAGAIN || code == EWOULDBLOCK || code == EINTR ||
+           code == EPROTO;
+}
+
+// Runs a step of the worker; an exception ends that step only and is reported.
+template <typename Step>
+bool runGuarded(const char* what, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (const std::exception& error) {
+        platform::debugPrintf("\nMessageTransferProtocol: %s: %s", what, error.what());
+    } catch (...) {
+        platform::debugPrintf("\nMessageTransferProtocol: %s: unexpected exception", what);
+    }
+    return false;
+}
+
+}  // namespace
+
+MessageTransferProtocol::MessageTransferProtocol(const ProtocolSettings& settings,
+                                                 std::shared_ptr<HostResolver> resolver)
+    : m_settings(settings),
+      m_connectingSocket(resolver),
+      m_acceptedSocket(ClientSocket::WithoutSocket{}, resolver),
+      m_grantEvent(nullptr, true, false) {}
+
+MessageTransferProtocol::~MessageTransferProtocol() = default;
+
+void MessageTransferProtocol::connect(const std::string& host, int port) {
+    m_mode = Mode::Client;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
+        m_currentConnection = &m_connectingSocket;
+    }
+    m_connectingSocket.setSendTimeout(m_settings.sendTimeoutMs);
+    m_connectingSocket.connect(host, port);
+    m_connected.store(true);
+    startReceiving();
+    resume();
+    onConnect();
+}
+
+void MessageTransferProtocol::listen(int port) {
+    m_mode = Mode::Server;
+    m_port = port;
+    m_listeningSocket.bind(port);
+    m_listeningSocket.listen(kBacklog);
+    resume();
+}
+
+void MessageTransferProtocol::listen(const std::string& localAddress, int port) {
+    m_mode = Mode::Server;
+    m_port = port;
+    m_listeningSocket.bind(localAddress, port);
+    m_listeningSocket.listen(kBacklog);
+    resume();
+}
+
+bool MessageTransferProtocol::sendMessage(MessageHeader& header, const std::string& body,
+                                          MessageKind kind) {
+    header.set(keys::kBodyLength, std::to_string(body.size()));
+    switch (kind) {
+        case MessageKind::Plain:
+            break;
+        case MessageKind::DemandsReply:
+            header.set(keys::kDemandsReply, keys::kTrue);
+            break;
+        case MessageKind::GrantsReply:
+            header.set(keys::kGrantReply, keys::kTrue);
+            break;
+    }
+    std::string wire = header.lines();
+    wire += kHeaderTerminator;
+    wire += body;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
+        if (m_currentConnection == nullptr) {
+            throw ESocketException("send", ENOTCONN);
+        }
+        m_currentConnection->send(wire);
+    }
+    return kind != MessageKind::DemandsReply || awaitGrant();
+}
+
+bool MessageTransferProtocol::awaitGrant() {
+    // Once nobody receives, only a grant already in hand can end the wait.
+    int timeoutMs = m_receiving.load() ? m_settings.grantTimeoutMs : 0;
+    if (!m_grantEvent.wait(timeoutMs)) {
+        return false;
+    }
+    m_grantEvent.reset();
+    return m_grantArrived.exchange(false);
+}
+
+void MessageTransferProtocol::hangUp() {
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    if (m_currentConnection != nullptr) {
+        m_currentConnection->shutdown();
+    }
+}
+
+void MessageTransferProtocol::startReceiving() {
+    m_grantArrived.store(false);
+    m_grantEvent.reset();
+    m_receiving.store(true);
+}
+
+void MessageTransferProtocol::stopReceiving() {
+    // Wakes a sender waiting for a grant that can no longer come.
+    m_receiving.store(false);
+    m_grantEvent.set();
+}
+
+void MessageTransferProtocol::execute() {
+    switch (m_mode) {
+        case Mode::Client:
+            finishConnection(receiveUntilEnd(m_connectingSocket));
+            break;
+        case Mode::Server:
+            acceptLoop();
+            break;
+        case Mode::None:
+            break;
+    }
+}
+
+void MessageTransferProtocol::acceptLoop() {
+    while (!stopRequested()) {
+        if (!m_listeningSocket.waitForData(kPollPeriodMs) || !acceptPeer()) {
+            continue;
+        }
+        servePeer();
+        closeAcceptedPeer();
+    }
+    closeAcceptedPeer();
+}
+
+bool MessageTransferProtocol::acceptPeer() {
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    try {
+        m_listeningSocket.accept(m_acceptedSocket);
+    } catch (const ESocketException& error) {
+        if (isTransientAcceptError(error.errorCode())) {
+            return false;
+        }
+        throw;
+    }
+    m_acceptedSocket.setSendTimeout(m_settings.sendTimeoutMs);
+    m_currentConnection = &m_acceptedSocket;
+    m_connected.store(true);
+    startReceiving();
+    return true;
+}
+
+void MessageTransferProtocol::servePeer() {
+    ConnectionEnd end = ConnectionEnd::Broken;
+    runGuarded("connect", [&] {
+        onConnect();
+        end = receiveUntilEnd(m_acceptedSocket);
+    });
+    runGuarded("disconnect", [&] { finishConnection(end); });
+}
+
+void MessageTransferProtocol::closeAcceptedPeer() {
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    m_acceptedSocket.close();
+    if (m_currentConnection == &m_acceptedSocket) {
+        m_currentConnection = nullptr;
+    }
+}
+
+MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveUntilEnd(
+    Socket& connection) {
+    // Whatever ends the loop, a waiting sender must learn that no grant will come.
+    struct ReceivingEnd {
+        MessageTransferProtocol& protocol;
+        ~ReceivingEnd() { protocol.stopReceiving(); }
+    } receivingEnd{*this};
+    ConnectionEnd end = ConnectionEnd::Broken;
+    runGuarded("receive", [&] { end = receiveLoop(connection); });
+    return end;
+}
+
+MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Socket& connection) {
+    MessageFramer framer(m_settings.limits);
+    std::array<char, kReadSize> buffer;
+    const MessageFramer::Dispatch deliver =
+        [this](const MessageHeader& header, const std::string& body) { dispatch(header, body); };
+    SteadyClock::time_point messageStarted{};
+    bool timingMessage = false;
+    uint64_t framedBefore = 0;
+    bool bufferFilled = false;
+    while (!stopRequested()) {
+        // A full read suggests more is pending: try for it before paying for a readiness wait.
+        std::optional<size_t> received;
+        if (bufferFilled) {
+            received = connection.recvIfReady(buffer.data(), buffer.size());
+        }
+        if (!received && connection.waitForData(kPollPeriodMs)) {
+            received = connection.recv(buffer.data(), buffer.size());
+        }
+        bufferFilled = received && *received == buffer.size();
+        if (received) {
+            size_t count = *received;
+            if (count == 0) {
+                return ConnectionEnd::PeerClosed;
+            }
+            FramingError error = framer.feed(buffer.data(), count, deliver);
+            if (error != FramingError::None) {
+                platform::debugPrintf("\nMessageTransferProtocol: %s, closing the connection",
+                                      framingErrorText(error));
+                return ConnectionEnd::Broken;
+            }
+        }
+        // A message that has begun must be complete in time; each new message restarts the clock.
+        if (!framer.holdsPartialMessage()) {
+            timingMessage = false;
+        } else if (!timingMessage || framer.messagesFramed() != framedBefore) {
+            timingMessage = true;
+            messageStarted = SteadyClock::now();
+        } else if (m_settings.messageTimeoutMs >= 0 &&
+                   SteadyClock::now() - messageStarted >
+                       std::chrono::milliseconds(m_settings.messageTimeoutMs)) {
+            platform::debugOutput(
+                "\nMessageTransferProtocol: message not completed in time, closing the connection");
+            return ConnectionEnd::Broken;
+        }
+        framedBefore = framer.messagesFramed();
+    }
+    return ConnectionEnd::Stopped;
+}
+
+void MessageTransferProtocol::finishConnection(ConnectionEnd end) {
+    switch (end) {
+        case ConnectionEnd::Stopped:
+            return;
+        case ConnectionEnd::PeerClosed:
+        case ConnectionEnd::Broken:
+            m_connected.store(false);
+            onDisconnect();
+            return;
+    }
+}
+
+void MessageTransferProtocol::dispatch(const MessageHeader& header, const std::string& body) {
+    onMessage(header, body);
+    if (header.get(keys::kGrantReply) == keys::kTrue) {
+        m_grantArrived.store(true);
+        m_grantEvent.set();
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Framed messages over one TCP connection: header lines "key=value" in key order, CR LF between
+// them, CR LF CR LF, then "bodyLength" body bytes. Serves either end: connect (client) or listen
+// (server, one peer at a time). The worker receives, frames and dispatches to onMessage; any
+// thread may send. A sender that demands a reply waits until the peer's grant arrives, the
+// connection ends, or the grant time-out passes.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ClientSocket.h"
+#include "JEvent.h"
+#include "MessageFramer.h"
+#include "MessageHeader.h"
+#include "ServerSocket.h"
+#include "Thread.h"
+
+struct ProtocolSettings {
+    // How long a sender waits for the peer's grant; below 0 without limit.
+    int grantTimeoutMs = 5000;
+    // Bounds connecting and each send to a peer that does not read.
+    int sendTimeoutMs = 5000;
+    // A message whose first bytes have arrived must be complete within this, or the connection
+    // is closed; below 0 without limit.
+    int messageTimeoutMs = 10000;
+    FramingLimits limits;
+};
+
+enum class MessageKind { Plain = 0, DemandsReply = 1, GrantsReply = 2 };
+
+class MessageTransferProtocol : public Thread {
+public:
+    static constexpr int kPollPeriodMs = 500;
+    static constexpr size_t kReadSize = 2048;
+    static constexpr int kBacklog = 1;
+
+    // Raises ESocketException or ESynchronizationException when a socket or the grant event
+    // cannot be created.
+    explicit MessageTransferProtocol(const ProtocolSettings& settings = {},
+                                     std::shared_ptr<HostResolver> resolver = systemHostResolver());
+    ~MessageTransferProtocol() override;
+
+    // Client mode: resolves and connects (ESocketException "connect() failed"), starts the
+    // worker, then calls onConnect on this thread.
+    void connect(const std::string& host, int port);
+    // Server mode on all local addresses, or on one (dotted); starts the worker.
+    void listen(int port);
+    void listen(const std::string& localAddress, int port);
+    // The port given to listen, and the one actually bound (they differ for port 0).
+    int getPort() const { return m_port; }
+    int listeningPort() const { return m_listeningSocket.port(); }
+
+    // Sets "bodyLength" (and "demandsReply" or "grantReply" for those kinds) in header, writes
+    // the message (ESocketException "send" on failure) and, for DemandsReply, waits for the grant.
+    // False when that wait ended without a grant.
+    bool sendMessage(MessageHeader& header, const std::string& body, MessageKind kind);
+
+    bool isConnected() const { return m_connected.load(); }
+    // Shuts the current connection down; the worker then sees it end at once.
+    void hangUp();
+
+    const ProtocolSettings& settings() const { return m_settings; }
+
+    void execute() override;
+
+protected:
+    // On the worker, for every complete message.
+    virtual void onMessage(const MessageHeader& header, const std::string& body) = 0;
+    virtual void onConnect() {}
+    // On the worker, once per connection that the peer closed or that broke.
+    virtual void onDisconnect() {}
+
+private:
+    enum class Mode { None, Client, Server };
+    enum class ConnectionEnd { PeerClosed, Broken, Stopped };
+
+    void acceptLoop();
+    bool acceptPeer();
+    void servePeer();
+    void closeAcceptedPeer();
+    ConnectionEnd receiveUntilEnd(Socket& connection);
+    ConnectionEnd receiveLoop(Socket& connection);
+    void finishConnection(ConnectionEnd end);
+    void dispatch(const MessageHeader& header, const std::string& body);
+    bool awaitGrant();
+    void startReceiving();
+    void stopReceiving();
+
+    ProtocolSettings m_settings;
+    int m_port = 0;
+    Mode m_mode = Mode::None;
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_receiving{false};
+    std::atomic<bool> m_grantArrived{false};
+    // Guards the current connection against being closed or replaced under a sender.
+    std::mutex m_connectionMutex;
+    Socket* m_currentConnection = nullptr;
+    ServerSocket m_listeningSocket;
+    ClientSocket m_connectingSocket;
+    ClientSocket m_acceptedSocket;
+    JEvent m_grantEvent;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The text of a firmware trace element: its message (from the firmware string table, or an
+// "Unknown resource string" form) behind its module's name, followed by its parameters.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "TraceEvents.h"
+
+class CFwXmlStrResReader;
+class halvox_cfg;
+
+class FirmwareMessageFormatter {
+public:
+    static constexpr size_t kKeyLength = 8;
+    static constexpr size_t kMaxMessageText = 511;
+
+    FirmwareMessageFormatter(const CFwXmlStrResReader& table, const halvox_cfg& modules)
+        : m_table(table), m_modules(modules) {}
+
+    // "%.02x%.02x%.04x" of the parameter count, the module tag and the id.
+    static std::array<char, kKeyLength> messageKey(const FirmwareElement& element);
+    // At most kMaxMessageText characters.
+    std::string messageText(const FirmwareElement& element) const;
+    // "[%s] %s - (%.08x)(0%.08x)" with the module name, the message text and the parameters.
+    std::string format(const FirmwareElement& element) const;
+
+private:
+    const CFwXmlStrResReader& m_table;
+    const halvox_cfg& m_modules;
+};

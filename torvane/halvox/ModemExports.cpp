@@ -1,0 +1,93 @@
+// The modem debug family of the library's exports: each fills one record and sends it through
+// mivo_exec_oid, which takes the library lock again on the same thread.
+#include <cstring>
+#include <memory>
+
+#include "CallFrame.h"
+#include "ModemRequest.h"
+#include "torvane.h"
+
+namespace {
+
+std::unique_ptr<OidRequest> newRequest() {
+    return std::make_unique<OidRequest>();
+}
+
+int peek(uint8_t space, uint32_t address, uint32_t* value) {
+    if (value == nullptr) {
+        return MIVO_ERR_EXCHANGE;
+    }
+    auto request = newRequest();
+    modem::buildRegisterRead(*request, space, address);
+    int result = mivo_exec_oid(request.get());
+    // A failed exchange left the record as built, so the value reads 0.
+    *value = modem::registerValue(*request);
+    return result;
+}
+
+int poke(uint8_t space, uint32_t address, uint32_t value) {
+    auto request = newRequest();
+    modem::buildRegisterWrite(*request, space, address, value);
+    return mivo_exec_oid(request.get());
+}
+
+}  // namespace
+
+extern "C" {
+
+int mivo_modem_peek7(uint32_t address, uint32_t* value) {
+    return runExport("mivo_modem_peek7", MIVO_ERR_EXCHANGE,
+                     [&] { return peek(modem::kRegisterSpace7, address, value); });
+}
+
+int mivo_modem_peek9(uint32_t address, uint32_t* value) {
+    return runExport("mivo_modem_peek9", MIVO_ERR_EXCHANGE,
+                     [&] { return peek(modem::kRegisterSpace9, address, value); });
+}
+
+int mivo_modem_poke7(uint32_t address, uint32_t value) {
+    return runExport("mivo_modem_poke7", MIVO_ERR_EXCHANGE,
+                     [&] { return poke(modem::kRegisterSpace7, address, value); });
+}
+
+int mivo_modem_poke9(uint32_t address, uint32_t value) {
+    return runExport("mivo_modem_poke9", MIVO_ERR_EXCHANGE,
+                     [&] { return poke(modem::kRegisterSpace9, address, value); });
+}
+
+int mivo_modem_read_eeprom(void* destination, uint32_t offset, uint32_t length) {
+    return runExport("mivo_modem_read_eeprom", MIVO_ERR_EXCHANGE, [&] {
+        auto request = newRequest();
+        if ((destination == nullptr && length > 0) ||
+            !modem::buildEepromRead(*request, offset, length)) {
+            return MIVO_ERR_EXCHANGE;
+        }
+        int result = mivo_exec_oid(request.get());
+        if (length > 0) {
+            std::memcpy(destination, modem::eepromBytes(*request), length);
+        }
+        return result;
+    });
+}
+
+int mivo_modem_write_eeprom(const void* source, uint32_t offset, uint32_t length) {
+    return runExport("mivo_modem_write_eeprom", MIVO_ERR_EXCHANGE, [&] {
+        auto request = newRequest();
+        if (!modem::buildEepromWrite(*request, source, offset, length)) {
+            return MIVO_ERR_EXCHANGE;
+        }
+        return mivo_exec_oid(request.get());
+    });
+}
+
+int mivo_modem_misc_msg(const void* source, uint32_t length) {
+    return runExport("mivo_modem_misc_msg", MIVO_ERR_EXCHANGE, [&] {
+        auto request = newRequest();
+        if (!modem::buildMessage(*request, source, length)) {
+            return MIVO_ERR_EXCHANGE;
+        }
+        return mivo_exec_oid(request.get());
+    });
+}
+
+}  // extern "C"
