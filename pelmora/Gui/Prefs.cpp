@@ -4,19 +4,16 @@
 #include <array>
 #include <utility>
 
-#include "AppProfile.h"
 #include "CommVarList.h"
 #include "DriverVars.h"
 #include "MainWindowPort.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
-#include "Poll.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
 
 namespace {
 
-constexpr char kSection[] = "";
 constexpr char kIntervalRangeMessage[] = "Please enter an integer between 5 and 100.";
 constexpr char kIntervalNumberMessage[] = "Please enter an integer.";
 
@@ -52,19 +49,19 @@ CPrefs::CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent)
 CPrefs::~CPrefs() = default;
 
 void CPrefs::OnInitDialog() {
-    AppProfile& prefs = m_app.Preferences();
-    m_interval =
-        static_cast<int>(prefs.getInt(kSection, kPollingInterval, kDefaultPollingIntervalMs) /
-                         kMillisecondsPerSecond);
-    m_active = prefs.getInt(kSection, kActive, 0) != 0;
-    m_powerSave = static_cast<int>(prefs.getInt(kSection, kPowerSave, 0));
-    m_scanBand = static_cast<int>(prefs.getInt(kSection, kScanBand, 0));
-    m_unitsButton =
-        prefs.getInt(kSection, kDbmPercent, 0) != 0 ? m_ui.dbmButton : m_ui.percentButton;
+    TakeValues(CPreferences(m_app.Preferences()).Load());
     m_unitsButton->setChecked(true);
     m_country = CountryFromRegDomain();
     UpdateScanButtons();
     ShowMembers();
+}
+
+void CPrefs::TakeValues(const PreferenceValues& values) {
+    m_interval = values.intervalSeconds;
+    m_active = values.activeScan;
+    m_powerSave = values.powerSave;
+    m_scanBand = values.scanBand;
+    m_unitsButton = values.showDbm ? m_ui.dbmButton : m_ui.percentButton;
 }
 
 int CPrefs::CountryFromRegDomain() {
@@ -106,7 +103,8 @@ bool CPrefs::TakeControls() {
         return false;
     }
     m_interval = entered;
-    if (m_interval < kMinInterval || m_interval > kMaxInterval) {
+    if (m_interval < CPreferences::kMinIntervalSeconds ||
+        m_interval > CPreferences::kMaxIntervalSeconds) {
         m_app.Messages().showMessage(kIntervalRangeMessage, MessageService::Buttons::Ok);
         m_ui.intervalEdit->setFocus();
         return false;
@@ -117,31 +115,23 @@ bool CPrefs::TakeControls() {
 
 void CPrefs::Apply() {
     TakeControls();
-    m_interval = std::max(m_interval, kMinInterval);
-    AppProfile& prefs = m_app.Preferences();
-    // Write failures are not the user's concern here: the next read gives the default.
-    prefs.writeInt(kSection, kPollingInterval,
-                   static_cast<uint32_t>(m_interval * kMillisecondsPerSecond));
-    prefs.writeInt(kSection, kActive, m_active ? 1 : 0);
-    prefs.writeInt(kSection, kPowerSave, static_cast<uint32_t>(m_powerSave));
-    prefs.writeInt(kSection, kScanBand, static_cast<uint32_t>(m_scanBand));
-    prefs.writeInt(kSection, kDbmPercent, m_ui.dbmButton->isChecked() ? 1 : 0);
-    if (CPoll* poller = m_app.Poller()) {
-        poller->SetInterval(m_interval);
-    }
+    PreferenceValues values;
+    values.intervalSeconds = m_interval;
+    values.showDbm = m_ui.dbmButton->isChecked();
+    values.activeScan = m_active;
+    values.scanBand = m_scanBand;
+    values.powerSave = m_powerSave;
+    // Write failures are not reported: the next read gives the default.
+    m_interval = CPreferences(m_app.Preferences()).Apply(values, m_app.Poller()).intervalSeconds;
     if (m_mainWindow != nullptr && m_mainWindow->IsSiteWindowVisible()) {
         m_mainWindow->RefreshSiteWindow();
     }
 }
 
 void CPrefs::OnDefaults() {
-    m_interval = kDefaultInterval;
-    m_powerSave = 0;
-    m_scanBand = 0;
-    m_ui.percentButton->setChecked(true);
-    m_ui.dbmButton->setChecked(false);
-    m_unitsButton = m_ui.percentButton;
-    m_active = true;
+    TakeValues(CPreferences::Defaults());
+    m_ui.percentButton->setChecked(!CPreferences::Defaults().showDbm);
+    m_ui.dbmButton->setChecked(CPreferences::Defaults().showDbm);
     UpdateScanButtons();
     ShowMembers();
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "Preferences.h"
 #include "ui_Prefs.h"
 
 class CPelmoraApp;
@@ -14,22 +15,11 @@ class CPrefs : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr const char* kPollingInterval = "Polling Interval";
-    static constexpr const char* kDbmPercent = "dBm-Percent";
-    static constexpr const char* kActive = "Active";
-    static constexpr const char* kScanBand = "Scan-Band";
-    static constexpr const char* kPowerSave = "Power-Save";
-    static constexpr uint32_t kDefaultPollingIntervalMs = 10000;
-    static constexpr int kMillisecondsPerSecond = 1000;
-    static constexpr int kMinInterval = 5;
-    static constexpr int kMaxInterval = 100;
-    static constexpr int kDefaultInterval = 10;
-
     // `mainWindow` may be null (no available-networks list to refresh).
     CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent = nullptr);
     ~CPrefs() override;
 
-    // Writes the preferences from the controls; the interval is at least kMinInterval.
+    // Writes the preferences from the controls; an interval below 5 s is stored as 5 s.
     void Apply();
     void OnDefaults();
     void UpdateScanButtons();
@@ -44,11 +34,13 @@ public Q_SLOTS:
 
 private:
     void OnInitDialog();
+    // Members from the stored or default values.
+    void TakeValues(const PreferenceValues& values);
     int CountryFromRegDomain();
     // Members to controls.
     void ShowMembers();
     // Controls to members; false, after telling the user, when the interval is not a whole
-    // number from kMinInterval to kMaxInterval (the number entered is still taken).
+    // number from 5 to 100 (the number entered is still taken).
     bool TakeControls();
 
     CPelmoraApp& m_app;
