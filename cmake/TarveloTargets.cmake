@@ -22,7 +22,7 @@ function(tarvelo_add_gtest name)
   include(GoogleTest)
   # The environment travels through a launcher: discovery would split an ENVIRONMENT list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELO_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime")
+    "${CMAKE_COMMAND};-E;env;TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};${PROJECT_SOURCE_DIR}/tests/support/run-isolated.sh;${CMAKE_BINARY_DIR}/test-runtime")
   if(ARG_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
   else()
