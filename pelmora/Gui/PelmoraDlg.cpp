@@ -11,12 +11,15 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
+#include "GuiResources.h"
 #include "MainAbout.h"
 #include "MainGen.h"
+#include "MainProfile.h"
 #include "MainStats.h"
 #include "PelmoraApp.h"
 #include "Prefs.h"
 #include "PropertyPage.h"
+#include "ViewSite.h"
 #include "WidgetControlContainer.h"
 #include "platform/DebugOutput.h"
 
@@ -26,7 +29,6 @@ constexpr char kCloseText[] = "&Close";
 constexpr char kPreferencesText[] = "&Preferences";
 constexpr char kViewSiteText[] = "&View Site";
 constexpr char kMinimizeText[] = "Minimize";
-constexpr char kProfilesCaption[] = "Profiles";
 constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
 // Left edge of the first extra button and the gap between buttons.
 constexpr int kButtonMargin = 5;
@@ -42,6 +44,7 @@ QPushButton* makeButton(QWidget* parent, const char* text, int controlId) {
 
 CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage)
     : QDialog(parent), m_app(app), m_sheet(new QTabWidget(this)) {
+    EnsureGuiResources();
     setWindowTitle(caption);
     QIcon programIcon(QString::fromUtf8(kIconResource));
     setWindowIcon(programIcon);
@@ -52,6 +55,7 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
     // Every page's tab stays in view.
     m_sheet->setUsesScrollButtons(false);
     addPages(firstPage);
+    m_siteWindow = std::make_unique<CViewSite>(m_app, this);
     RefreshPages(true);
     layOutButtons();
     addMinimizeItem();
@@ -71,19 +75,18 @@ CPelmoraDlg::~CPelmoraDlg() {
     // Inside the main section: no more statistics samples once the window is gone.
     m_app.StopStatsSampling();
     m_trayIcon.Remove();
+    m_siteWindow.reset();
 }
 
 void CPelmoraDlg::addPages(int firstPage) {
     m_generalPage = new CMainGen(m_app, m_sheet);
-    m_profilesPage = new PropertyPage(m_sheet);
+    m_profilesPage = new CMainProfile(m_app, this, m_sheet);
     m_statisticsPage = new CMainStats(m_app, m_sheet);
     m_aboutPage = new CMainAbout(m_app, m_sheet);
     for (PropertyPage* page :
-         {static_cast<PropertyPage*>(m_generalPage), m_profilesPage,
+         {static_cast<PropertyPage*>(m_generalPage), static_cast<PropertyPage*>(m_profilesPage),
           static_cast<PropertyPage*>(m_statisticsPage), static_cast<PropertyPage*>(m_aboutPage)}) {
-        QString caption =
-            page == m_profilesPage ? QString::fromUtf8(kProfilesCaption) : page->windowTitle();
-        m_sheet->addTab(page, caption);
+        m_sheet->addTab(page, page->windowTitle());
     }
     m_sheet->setCurrentIndex(firstPage);
     onPageChanged(firstPage);
@@ -116,18 +119,29 @@ void CPelmoraDlg::RefreshPages(bool full) {
         default:
             break;
     }
-    // The Profiles page arrives with the profile lists; until then a full refresh has nothing
-    // more to show there.
-    if (full && active == kAboutPage) {
-        m_aboutPage->Refresh();
+    if (full) {
+        m_profilesPage->RefreshLists(0);
+        if (active == kAboutPage) {
+            m_aboutPage->Refresh();
+        }
     }
 }
 
 bool CPelmoraDlg::IsSiteWindowVisible() {
-    return false;
+    return m_siteWindow != nullptr && m_siteWindow->isVisible();
 }
 
-void CPelmoraDlg::RefreshSiteWindow() {}
+void CPelmoraDlg::RefreshSiteWindow() {
+    if (m_siteWindow != nullptr) {
+        m_siteWindow->Repopulate();
+    }
+}
+
+void CPelmoraDlg::OnViewSite() {
+    m_siteWindow->show();
+    m_siteWindow->raise();
+    m_siteWindow->activateWindow();
+}
 
 void CPelmoraDlg::layOutButtons() {
     m_closeButton = makeButton(this, kCloseText, kCloseButtonId);
@@ -152,6 +166,7 @@ void CPelmoraDlg::layOutButtons() {
     qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_preferencesButton, &QPushButton::clicked, this, &CPelmoraDlg::OnPreferences);
+    connect(m_viewSiteButton, &QPushButton::clicked, this, &CPelmoraDlg::OnViewSite);
 }
 
 void CPelmoraDlg::addMinimizeItem() {
@@ -198,6 +213,9 @@ void CPelmoraDlg::ShowMinimisedAtStart() {
 void CPelmoraDlg::hideToTray() {
     hide();
     m_siteWasVisible = IsSiteWindowVisible();
+    if (m_siteWasVisible) {
+        m_siteWindow->hide();
+    }
 }
 
 void CPelmoraDlg::restoreFromTray() {
@@ -205,6 +223,9 @@ void CPelmoraDlg::restoreFromTray() {
     showNormal();
     raise();
     activateWindow();
+    if (m_siteWasVisible) {
+        m_siteWindow->showNormal();
+    }
 }
 
 void CPelmoraDlg::timerEvent(QTimerEvent* event) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "MainWindowPort.h"
@@ -14,9 +15,11 @@ class QPushButton;
 class QTabWidget;
 class CMainAbout;
 class CMainGen;
+class CMainProfile;
 class CMainStats;
 class CPelmoraApp;
 class PropertyPage;
+class CViewSite;
 
 class CPelmoraDlg : public QDialog, public MainWindowPort {
     Q_OBJECT
@@ -43,9 +46,12 @@ public:
     void ShowMinimisedAtStart();
     // Runs the Preferences dialog modally.
     void OnPreferences();
+    // Shows the available-networks window.
+    void OnViewSite();
 
     CMainGen& GeneralPage() { return *m_generalPage; }
-    PropertyPage& ProfilesPage() { return *m_profilesPage; }
+    CMainProfile& ProfilesPage() { return *m_profilesPage; }
+    CViewSite& SiteWindow() { return *m_siteWindow; }
     CMainStats& StatisticsPage() { return *m_statisticsPage; }
     CMainAbout& AboutPage() { return *m_aboutPage; }
 
@@ -74,7 +80,8 @@ private:
     CMainStats* m_statisticsPage = nullptr;
     CMainAbout* m_aboutPage = nullptr;
     CMainGen* m_generalPage = nullptr;
-    PropertyPage* m_profilesPage = nullptr;
+    CMainProfile* m_profilesPage = nullptr;
+    std::unique_ptr<CViewSite> m_siteWindow;
     int m_activePage = -1;
     bool m_siteWasVisible = false;
     bool m_minimisingAtStart = false;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "GuiResources.h"
 #include "MessageBoxService.h"
 #include "PelmoraDlg.h"
 #include "RegistryAppProfile.h"
@@ -75,6 +76,7 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
     QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));
+    EnsureGuiResources();
     QApplication::setWindowIcon(QIcon(QString::fromUtf8(kIconResource)));
     // The window hides to the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

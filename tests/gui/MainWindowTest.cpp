@@ -11,6 +11,7 @@
 #include "GuiHarness.h"
 #include "MainAbout.h"
 #include "MainGen.h"
+#include "MainProfile.h"
 #include "MainStats.h"
 #include "PelmoraDlg.h"
 #include "PelmoraWinApp.h"

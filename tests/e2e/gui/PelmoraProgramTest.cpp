@@ -219,3 +219,172 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers alt+c");
     EXPECT_EQ(program.process.wait(std::chrono::seconds(5)), 0);
 }
+
+namespace {
+
+// The first window of the process whose title is exactly `title`; empty while there is none.
+std::string windowTitled(const XSession& x, pid_t pid, const std::string& title) {
+    std::string found = x.run("xdotool search --all --pid " + std::to_string(pid) + " --name '^" +
+                              title + "$' 2>/dev/null | head -1");
+    while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) {
+        found.pop_back();
+    }
+    return found;
+}
+
+std::string waitForWindow(const XSession& x, pid_t pid, const std::string& title) {
+    std::string window;
+    testsupport::waitUntil([&] {
+        window = windowTitled(x, pid, title);
+        return !window.empty() && x.state(window).viewable;
+    });
+    return window;
+}
+
+void keys(const XSession& x, const std::string& window, const std::string& keys) {
+    x.run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
+}
+
+void clickAt(const XSession& x, const std::string& window, int left, int top) {
+    x.run("xdotool mousemove --window " + window + " " + std::to_string(left) + " " +
+          std::to_string(top) + " click 1");
+}
+
+bool simLinkedTo(const std::string& control, const std::string& ssid) {
+    // The link object's keys come sorted: its SSID, then whether it is up.
+    return testsupport::sendControlLine(control, "state")
+               .find("\"ssid\":\"" + ssid + "\",\"up\":true") != std::string::npos;
+}
+
+void keepPicture(const std::string& name, const std::string& picture) {
+    if (const char* dir = std::getenv("TARVELO_SCREENSHOT_DIR")) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << picture;
+    }
+}
+
+// The registry block of the profile for `netName`, or empty.
+std::string profileBlock(const std::string& registry, const std::string& netName) {
+    size_t at = registry.find("\"NetName\"=\"" + netName + "\"");
+    if (at == std::string::npos) {
+        return {};
+    }
+    size_t begin = registry.rfind('[', at);
+    size_t end = registry.find('[', at);
+    return registry.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+}  // namespace
+
+// A user opens "&View Site", rescans, connects to the WEP network by typing its key, finds it
+// connected and among the profiles, moves it to the front of the automatic selection, and after
+// a restart the automatic selection connects it again.
+TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARestart) {
+    if (!XSession::available()) {
+        GTEST_SKIP() << "Xvfb, icewm and the X tools are needed";
+    }
+    TempDir adapters;
+    TempDir home;
+    seedHarbourProfile(home.file("config"));
+    XSession x;
+    ASSERT_TRUE(x.ready());
+    SimProcess sim(adapters.path(), {}, {"TarveloSim0"}, {{"W32N50_ADAPTERS", adapters.path()}});
+    ASSERT_TRUE(sim.ready());
+    const std::string control = adapters.file("TarveloSim0.ctl");
+    auto program = std::make_unique<Program>(x, adapters, home);
+    const pid_t pid = program->process.pid();
+
+    ProgramWindows windows;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return findWindows(x, pid, windows); }));
+    x.run("xdotool mousemove --window " + windows.tray + " 10 10 click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(windows.main).viewable; }));
+    // The automatic selection connects the seeded profile first.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return simLinkedTo(control, "Harbour"); },
+                                       std::chrono::seconds(30)));
+
+    keys(x, windows.main, "alt+v");
+    std::string site = waitForWindow(x, pid, "Available AP's");
+    ASSERT_FALSE(site.empty()) << testsupport::readFile(home.file("err"));
+    keys(x, site, "alt+r");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            std::string state = testsupport::sendControlLine(control, "state");
+            return state.find("\"scanning\":false") != std::string::npos;
+        },
+        std::chrono::seconds(20)));
+
+    // Sorted by network name, the last row is Tidewater and the one above it Quayside.
+    const int listLeft = 12;
+    const int headerMiddle = 20;
+    const int firstRowMiddle = 42;
+    const int nameHeaderLeft = 120;
+    clickAt(x, site, nameHeaderLeft, headerMiddle);
+    clickAt(x, site, listLeft + 40, firstRowMiddle);
+    keys(x, site, "End Up alt+c");
+    std::string prompt = waitForWindow(x, pid, "Enter Security Parameters");
+    ASSERT_FALSE(prompt.empty()) << "connecting to the WEP network asks for its key";
+    x.run("xdotool windowactivate --sync " + prompt + " type --delay 40 1A2B3C4D5E");
+    keys(x, prompt, "Return");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return simLinkedTo(control, "Quayside"); },
+                                       std::chrono::seconds(20)))
+        << testsupport::sendControlLine(control, "state");
+
+    // The connected row is painted once the list is rebuilt.
+    std::string sitePicture;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::string before = windowPicture(x, site, home.file("site-before.png"));
+        sitePicture = windowPicture(x, site, home.file("site.png"));
+        return !sitePicture.empty() && sitePicture == before;
+    }));
+    keepPicture("site-window-ap.png", sitePicture);
+    keys(x, site, "alt+l");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !x.state(site).viewable; }));
+
+    // Profiles page: Quayside joined the selection after Harbour; it moves to the front.
+    keys(x, windows.main, "ctrl+Tab");
+    std::string profilesBefore;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        profilesBefore = windowPicture(x, windows.main, home.file("profiles-before.png"));
+        return !profilesBefore.empty();
+    }));
+    keys(x, windows.main, "Down Tab space");
+    const std::string registryFile = home.file("config") + "/Tarvelo/registry.reg";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::string block = profileBlock(testsupport::readFile(registryFile), "Quayside");
+        return block.find("\"Priority\"=dword:00000000") != std::string::npos;
+    })) << testsupport::readFile(registryFile);
+    std::string registry = testsupport::readFile(registryFile);
+    EXPECT_NE(profileBlock(registry, "Harbour").find("\"Priority\"=dword:00000001"),
+              std::string::npos);
+    EXPECT_NE(profileBlock(registry, "Quayside").find("\"Sec Key 0\"=hex:"), std::string::npos)
+        << "the key is stored protected";
+    std::string profilesAfter;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        profilesAfter = windowPicture(x, windows.main, home.file("profiles.png"));
+        return !profilesAfter.empty() && profilesAfter != profilesBefore;
+    }));
+    keepPicture("profiles-page.png", profilesAfter);
+
+    keys(x, windows.main, "Escape");
+    ASSERT_EQ(program->process.wait(std::chrono::seconds(5)), 0);
+    program.reset();
+
+    // The adapter starts afresh without a link; the restarted program's selection connects the
+    // first member.
+    ASSERT_EQ(testsupport::sendControlLine(control, "unplug 1"), "ok");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::string state = testsupport::sendControlLine(control, "state");
+        return state.find("\"pluggedIn\":true") != std::string::npos &&
+               state.find("\"up\":false") != std::string::npos;
+    }));
+    program = std::make_unique<Program>(x, adapters, home);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return simLinkedTo(control, "Quayside"); },
+                                       std::chrono::seconds(30)))
+        << testsupport::sendControlLine(control, "state");
+    ProgramWindows again;
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return findWindows(x, program->process.pid(), again); }));
+    x.run("xdotool mousemove --window " + again.tray + " 10 10 click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(again.main).viewable; }));
+    keys(x, again.main, "Escape");
+    EXPECT_EQ(program->process.wait(std::chrono::seconds(5)), 0);
+}

@@ -1,5 +1,7 @@
 #include "GuiHarness.h"
 
+#include <QTest>
+#include <QWidget>
 #include <cstdlib>
 
 #include "DriverVars.h"
@@ -43,6 +45,44 @@ void scriptAssociation(testsupport::FakeDriver& driver, const ScriptedAssociatio
             {entry + scanentry::kChannel, {association.channel}},
             {entry + scanentry::kSignal, le32(static_cast<uint32_t>(association.signalDbm))},
         }));
+}
+
+void seedProfiles(testsupport::MemoryProfileStore& store,
+                  const std::vector<SeedProfile>& profiles) {
+    store.writeInt("", "NumOfProfiles", static_cast<uint32_t>(profiles.size()));
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        const SeedProfile& profile = profiles[i];
+        std::string section = "Profile " + std::to_string(i);
+        store.writeString(section, "ProfName", profile.name);
+        store.writeString(section, "NetName", profile.netName);
+        store.writeInt(section, "NetMode", profile.infrastructure ? 1 : 0);
+        store.writeInt(section, "PSType", static_cast<uint32_t>(profile.psType));
+        store.writeInt(section, "PhyType", static_cast<uint32_t>(profile.phyType));
+        store.writeInt(section, "PhyChnl", static_cast<uint32_t>(profile.phyChnl));
+        store.writeInt(section, "SecType", static_cast<uint32_t>(profile.secType));
+        store.writeInt(section, "AutoSelect", profile.priority >= 0 ? 1 : 0);
+        store.writeInt(section, "Priority", static_cast<uint32_t>(profile.priority));
+    }
+}
+
+void typeKey(QLineEdit& edit, const QString& text) {
+    const QString shown = edit.displayText();
+    int after = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i].isLetterOrNumber()) {
+            after = i + 1;
+        }
+    }
+    edit.setFocus();
+    edit.setCursorPosition(after);
+    QTest::keyClicks(&edit, text);
+}
+
+void keepPicture(QWidget& widget, const char* name) {
+    const char* dir = std::getenv("TARVELO_SCREENSHOT_DIR");
+    if (dir != nullptr) {
+        widget.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromUtf8(name));
+    }
 }
 
 void scriptNotAssociated(testsupport::FakeDriver& driver) {

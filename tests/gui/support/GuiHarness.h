@@ -1,7 +1,11 @@
 #pragma once
 // The application core as the window tests run it: the real driver-link library over adapters
 // in a private folder, preferences in memory, messages answered by the test.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +41,41 @@ struct ScriptedAssociation {
 void scriptAssociation(testsupport::FakeDriver& driver, const ScriptedAssociation& association);
 void scriptNotAssociated(testsupport::FakeDriver& driver);
 std::vector<uint8_t> le32(uint32_t value);
+
+// A profile written into the store as "Profile <index in the list>" before the managers load.
+struct SeedProfile {
+    std::string name;
+    std::string netName;
+    int priority = -1;  // -1: not a member of the automatic selection
+    int secType = 0;
+    int phyType = 1;
+    int phyChnl = 0;
+    int psType = 0;
+    bool infrastructure = true;
+};
+
+void seedProfiles(testsupport::MemoryProfileStore& store, const std::vector<SeedProfile>& profiles);
+
+// With TARVELO_SCREENSHOT_DIR set, keeps a picture of the shown widget there under `name`.
+void keepPicture(QWidget& widget, const char* name);
+
+// Types `text` into a masked key edit after the digits already in it.
+void typeKey(QLineEdit& edit, const QString& text);
+
+// Runs `act` on the modal dialog of type Dialog once it is open; `act` must close it.
+template <typename Dialog>
+void whenModalOpens(std::function<void(Dialog&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start();
+}
 
 class GuiHarness {
 public:

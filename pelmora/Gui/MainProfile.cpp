@@ -1,0 +1,372 @@
+#include "MainProfile.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QTreeWidget>
+#include <algorithm>
+#include <array>
+
+#include "EditProfile.h"
+#include "GuiResources.h"
+#include "ListColumnWidths.h"
+#include "MainWindowPort.h"
+#include "MessageService.h"
+#include "PelmoraApp.h"
+#include "ProfileActions.h"
+#include "ProfileMngr.h"
+#include "StationMngr.h"
+#include "StringTable.h"
+#include "VarFormatters.h"
+
+namespace {
+
+constexpr std::array<double, 3> kColumnFractions = {0.3031, 0.4546, 0.2223};
+constexpr int kNameColumn = 0;
+constexpr int kNetNameColumn = 1;
+constexpr int kSecurityColumn = 2;
+constexpr char kWepText[] = "WEP";
+constexpr char kNoneText[] = "None";
+constexpr char kTitleSeparator[] = ": ";
+
+constexpr char kConnectedIcon[] = ":/icons/connected.png";
+constexpr char kUpIcon[] = ":/icons/arrow-up.png";
+constexpr char kUpGrayIcon[] = ":/icons/arrow-up-gray.png";
+constexpr char kDownIcon[] = ":/icons/arrow-down.png";
+constexpr char kDownGrayIcon[] = ":/icons/arrow-down-gray.png";
+
+struct MenuItem {
+    const char* text;
+    int command;
+};
+constexpr std::array<MenuItem, 6> kMenuItems = {{
+    {"&Add", CMainProfile::kAddCommand},
+    {"&Edit", CMainProfile::kEditCommand},
+    {"Du&plicate", CMainProfile::kDuplicateCommand},
+    {"&Delete", CMainProfile::kDeleteCommand},
+    {"&Connect", CMainProfile::kConnectCommand},
+    {"Remove from Au&to-Selection", CMainProfile::kRemoveFromAutoCommand},
+}};
+constexpr int kSeparatorBefore = CMainProfile::kConnectCommand;
+
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+CMainProfile::CMainProfile(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent)
+    : PropertyPage(parent), m_app(app), m_mainWindow(mainWindow) {
+    EnsureGuiResources();
+    m_ui.setupUi(this);
+    m_connectedIcon = QIcon(QString::fromUtf8(kConnectedIcon));
+    m_ui.connectedIcon->setPixmap(m_connectedIcon.pixmap(16, 16));
+    SetArrowPictures(true, true);
+    ConnectSignals();
+}
+
+CMainProfile::~CMainProfile() = default;
+
+void CMainProfile::ConnectSignals() {
+    connect(m_ui.newButton, &QPushButton::clicked, this, [this] { RunProfileAction(kNewAction); });
+    connect(m_ui.editButton, &QPushButton::clicked, this,
+            [this] { RunProfileAction(kEditAction); });
+    connect(m_ui.connectButton, &QPushButton::clicked, this, &CMainProfile::OnConnect);
+    connect(m_ui.upButton, &QToolButton::clicked, this, &CMainProfile::OnMoveUp);
+    connect(m_ui.downButton, &QToolButton::clicked, this, &CMainProfile::OnMoveDown);
+    for (QTreeWidget* list : {m_ui.autoList, m_ui.otherList}) {
+        list->installEventFilter(this);
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] {
+            m_currentList = list;
+            OnConnect();
+        });
+        connect(list, &QTreeWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& position) { ShowContextMenu(*list, position); });
+        connect(list, &QTreeWidget::itemClicked, this, [this, list] { m_currentList = list; });
+    }
+    connect(m_ui.autoList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_refreshing) {
+            UpdateArrows(true);
+        }
+    });
+}
+
+bool CMainProfile::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_ui.autoList || watched == m_ui.otherList) {
+            m_currentList = static_cast<QTreeWidget*>(watched);
+        }
+    }
+    return PropertyPage::eventFilter(watched, event);
+}
+
+void CMainProfile::OnInitDialog() {
+    std::vector<double> fractions(kColumnFractions.begin(), kColumnFractions.end());
+    m_autoWidths = new ListColumnWidths(*m_ui.autoList);
+    m_autoWidths->SetFractions(fractions);
+    m_otherWidths = new ListColumnWidths(*m_ui.otherList);
+    m_otherWidths->SetFractions(fractions);
+    m_initialized = true;
+    m_autoRow = 0;
+    m_currentList = m_ui.autoList;
+    RefreshLists(0);
+}
+
+void CMainProfile::OnSetActive() {
+    RefreshLists(0);
+}
+
+void CMainProfile::RefreshLists(int row) {
+    if (!m_initialized || m_app.ProfileManager() == nullptr) {
+        return;
+    }
+    if (m_autoRow >= 0) {
+        row = m_autoRow;
+    }
+    m_refreshing = true;
+    m_ui.autoList->clear();
+    m_ui.otherList->clear();
+    FillLists();
+    if (row < m_ui.autoList->topLevelItemCount()) {
+        m_ui.autoList->setCurrentItem(m_ui.autoList->topLevelItem(row));
+        m_ui.autoList->setFocus();
+        m_currentList = m_ui.autoList;
+    }
+    m_refreshing = false;
+    UpdateArrows(false);
+}
+
+void CMainProfile::FillLists() {
+    CProfileMngr& profiles = *m_app.ProfileManager();
+    for (int priority = 0; priority < profiles.GetAutoCount(); ++priority) {
+        for (const auto& [name, profile] : profiles.Profiles()) {
+            if (profile->AutoSelect && profile->Priority == priority) {
+                AddRow(*profile, priority);
+            }
+        }
+    }
+    int position = 0;
+    for (const auto& [name, profile] : profiles.Profiles()) {
+        if (!profile->AutoSelect) {
+            AddRow(*profile, position);
+        }
+        ++position;
+    }
+    m_ui.otherList->sortItems(kNameColumn, Qt::AscendingOrder);
+}
+
+bool CMainProfile::ShowsConnectedIcon(const CProfile& profile) {
+    CStationMngr* stations = m_app.Stations();
+    CStation* connected = stations != nullptr ? stations->GetConnected() : nullptr;
+    if (connected != nullptr) {
+        return connected->NetName == profile.NetName;
+    }
+    CProfile* current = m_app.ProfileManager()->GetCurrent();
+    return g_adHocConnected && current != nullptr && current->ProfName == profile.ProfName;
+}
+
+void CMainProfile::AddRow(const CProfile& profile, int position) {
+    QTreeWidget* list = profile.AutoSelect ? m_ui.autoList : m_ui.otherList;
+    auto* item = new QTreeWidgetItem;
+    item->setText(kNameColumn, qtext(profile.ProfName));
+    item->setText(kNetNameColumn, qtext(profile.NetName));
+    item->setText(kSecurityColumn, QString::fromUtf8(profile.SecType != 0 ? kWepText : kNoneText));
+    if (ShowsConnectedIcon(profile)) {
+        item->setIcon(kNameColumn, m_connectedIcon);
+    }
+    list->insertTopLevelItem(std::min(position, list->topLevelItemCount()), item);
+}
+
+int CMainProfile::SelectionMark(const QTreeWidget& list) {
+    QTreeWidgetItem* item = list.currentItem();
+    if (item == nullptr || !item->isSelected()) {
+        return -1;
+    }
+    return list.indexOfTopLevelItem(item);
+}
+
+std::string CMainProfile::RowName(const QTreeWidget& list, int row) const {
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    if (item == nullptr) {
+        return {};
+    }
+    return item->text(kNameColumn).left(kRowNameLength).toStdString();
+}
+
+std::string CMainProfile::SelectedName(const QTreeWidget& list) const {
+    return RowName(list, SelectionMark(list));
+}
+
+void CMainProfile::SetArrowPictures(bool upGrayed, bool downGrayed) {
+    m_upGrayed = upGrayed;
+    m_downGrayed = downGrayed;
+    m_ui.upButton->setIcon(QIcon(QString::fromUtf8(upGrayed ? kUpGrayIcon : kUpIcon)));
+    m_ui.downButton->setIcon(QIcon(QString::fromUtf8(downGrayed ? kDownGrayIcon : kDownIcon)));
+}
+
+void CMainProfile::UpdateArrows(bool fromClick) {
+    if (fromClick) {
+        m_autoRow = SelectionMark(*m_ui.autoList);
+    }
+    CProfileMngr& profiles = *m_app.ProfileManager();
+    CProfile* profile = profiles.GetCount() > 0 && m_autoRow >= 0
+                            ? profiles.FindProfile(RowName(*m_ui.autoList, m_autoRow))
+                            : nullptr;
+    if (profile == nullptr) {
+        SetArrowPictures(true, true);
+        return;
+    }
+    SetArrowPictures(profile->Priority - 1 < 0, profile->Priority + 1 >= profiles.GetAutoCount());
+}
+
+void CMainProfile::OnMoveUp() {
+    if (m_currentList == nullptr || SelectionMark(*m_currentList) < 0) {
+        return;
+    }
+    if (CProfileActions(m_app).MoveUp(SelectedName(*m_ui.autoList))) {
+        RefreshLists(0);
+    }
+}
+
+void CMainProfile::OnMoveDown() {
+    if (m_currentList == nullptr || SelectionMark(*m_currentList) < 0) {
+        return;
+    }
+    if (CProfileActions(m_app).MoveDown(SelectedName(*m_ui.autoList))) {
+        RefreshLists(0);
+    }
+}
+
+void CMainProfile::RunProfileAction(int mode) {
+    if (m_currentList == nullptr) {
+        return;
+    }
+    int row = SelectionMark(*m_currentList);
+    if (row < 0 && mode != kNewAction) {
+        return;
+    }
+    std::string name = RowName(*m_currentList, row);
+    QString title = qtext(StringTable::Load(string_id::kProfileConfiguration));
+    CProfileActions actions(m_app);
+    CProfileMngr& profiles = *m_app.ProfileManager();
+    switch (static_cast<ProfileAction>(mode)) {
+        case kNewAction:
+            g_editProfileName = actions.NewProfile();
+            break;
+        case kEditAction:
+            g_editProfileName = name;
+            title += QString::fromUtf8(kTitleSeparator) + qtext(name);
+            break;
+        case kDuplicateAction:
+            g_editProfileName = actions.Duplicate(name);
+            break;
+        case kToggleAction:
+            actions.ToggleAutoSelect(name);
+            RefreshLists(0);
+            return;
+        case kDeleteAction:
+            actions.Delete(name);
+            RefreshLists(0);
+            return;
+    }
+    CProfile* profile = profiles.FindProfile(g_editProfileName);
+    if (profile == nullptr) {
+        return;
+    }
+    bool wasMember = profile->AutoSelect;
+    int oldPriority = profile->Priority;
+    CEditProfile sheet(m_app, title, this);
+    bool cancelled = sheet.exec() != QDialog::Accepted;
+    if (mode == kEditAction) {
+        actions.FinishEdit(g_editProfileName, wasMember, oldPriority);
+    } else {
+        actions.FinishNewProfile(g_editProfileName, cancelled);
+    }
+    RefreshLists(0);
+}
+
+void CMainProfile::OnDelete() {
+    if (!m_app.TryLockSection(Section::Main)) {
+        return;
+    }
+    MessageService::Answer answer = ShowStringMessage(
+        m_app.Messages(), string_id::kDeleteProfileQuestion, MessageService::Buttons::YesNo);
+    if (answer == MessageService::Answer::Yes) {
+        RunProfileAction(kDeleteAction);
+    }
+    m_app.UnlockSection(Section::Main);
+}
+
+void CMainProfile::OnConnect() {
+    m_autoRow = SelectionMark(*m_ui.autoList);
+    if (m_currentList == nullptr) {
+        return;
+    }
+    std::string name = SelectedName(*m_currentList);
+    if (m_app.ProfileManager()->FindProfile(name) == nullptr) {
+        return;
+    }
+    if (!CProfileActions(m_app).Connect(name)) {
+        if (m_mainWindow != nullptr) {
+            m_mainWindow->RefreshPages(true);
+        } else {
+            RefreshLists(0);
+        }
+    }
+}
+
+void CMainProfile::OnCommand(int command) {
+    switch (static_cast<Command>(command)) {
+        case kAddCommand:
+            RunProfileAction(kNewAction);
+            break;
+        case kEditCommand:
+            RunProfileAction(kEditAction);
+            break;
+        case kDuplicateCommand:
+            RunProfileAction(kDuplicateAction);
+            break;
+        case kDeleteCommand:
+            OnDelete();
+            break;
+        case kAddToAutoCommand:
+        case kRemoveFromAutoCommand:
+            RunProfileAction(kToggleAction);
+            break;
+        case kConnectCommand:
+            OnConnect();
+            break;
+    }
+}
+
+std::unique_ptr<QMenu> CMainProfile::BuildContextMenu() {
+    if (m_currentList == nullptr) {
+        return nullptr;
+    }
+    CProfile* profile = m_app.ProfileManager()->FindProfile(SelectedName(*m_currentList));
+    if (profile == nullptr) {
+        return nullptr;
+    }
+    auto menu = std::make_unique<QMenu>(this);
+    for (const MenuItem& item : kMenuItems) {
+        if (item.command == kSeparatorBefore) {
+            menu->addSeparator();
+        }
+        QString text = QString::fromUtf8(item.text);
+        int command = item.command;
+        if (command == kRemoveFromAutoCommand && !profile->AutoSelect) {
+            command = kAddToAutoCommand;
+            text = qtext(StringTable::Load(string_id::kAddToAutoSelection));
+        }
+        QAction* action = menu->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    }
+    return menu;
+}
+
+void CMainProfile::ShowContextMenu(QTreeWidget& list, const QPoint& position) {
+    m_currentList = &list;
+    if (std::unique_ptr<QMenu> menu = BuildContextMenu()) {
+        menu->exec(list.viewport()->mapToGlobal(position));
+    }
+}

@@ -1,0 +1,245 @@
+// The Profiles page: its two lists, reordering and membership, the commands that open the
+// editor, delete and connect, over a fake adapter and profiles in memory.
+#include <QMenu>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "DriverVars.h"
+#include "EditProfile.h"
+#include "EditProfileGen.h"
+#include "GuiHarness.h"
+#include "MainProfile.h"
+#include "ProfileMngr.h"
+#include "StationMngr.h"
+#include "StringTable.h"
+
+using guitest::GuiHarness;
+using guitest::SeedProfile;
+
+namespace {
+
+QStringList column(QTreeWidget& list, int column = 0) {
+    QStringList texts;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        texts << list.topLevelItem(row)->text(column);
+    }
+    return texts;
+}
+
+void selectRow(QTreeWidget& list, const QString& name) {
+    const auto found = list.findItems(name, Qt::MatchExactly, 0);
+    QVERIFY(!found.isEmpty());
+    list.setCurrentItem(found.first());
+}
+
+// Three members A, B, C in that order and one other profile, D.
+struct ProfilesPageWorld {
+    ProfilesPageWorld() {
+        guitest::seedProfiles(
+            harness.store(),
+            {{"A", "NetA", 0}, {"B", "NetB", 1}, {"C", "NetC", 2}, {"D", "NetD", -1, 1}});
+        driver = harness.plugFakeAdapter();
+        harness.app().Start();
+        page = std::make_unique<CMainProfile>(harness.app(), nullptr);
+        page->resize(460, 360);
+        page->show();
+        page->Activate();
+    }
+    CProfile* profile(const std::string& name) {
+        return harness.app().ProfileManager()->FindProfile(name);
+    }
+    void choose(QTreeWidget& list, const QString& name) {
+        selectRow(list, name);
+        page->SetCurrentList(list);
+    }
+    // Triggers the list menu's item with that command for the selected row.
+    void menuCommand(int command) {
+        std::unique_ptr<QMenu> menu = page->BuildContextMenu();
+        QVERIFY(menu != nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == command) {
+                action->trigger();
+                return;
+            }
+        }
+        QFAIL("no such menu item");
+    }
+
+    GuiHarness harness;
+    std::unique_ptr<testsupport::FakeDriver> driver;
+    std::unique_ptr<CMainProfile> page;
+};
+
+}  // namespace
+
+class ProfilesPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsShowMembersInPriorityOrderAndTheOthersWithTheirColumns() {
+        ProfilesPageWorld world;
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"A", "B", "C"}));
+        QCOMPARE(column(world.page->OtherList()), QStringList{"D"});
+        QCOMPARE(world.page->AutoList().headerItem()->text(1),
+                 QStringLiteral("Network Name (SSID)"));
+        QCOMPARE(column(world.page->OtherList(), 2), QStringList{"WEP"});
+        QCOMPARE(column(world.page->AutoList(), 2), (QStringList{"None", "None", "None"}));
+        const int width = world.page->AutoList().viewport()->width();
+        QCOMPARE(world.page->AutoList().columnWidth(1), static_cast<int>(0.4546 * width));
+        // The first member is selected: it cannot move up.
+        QVERIFY(world.page->UpArrowGrayed());
+        QVERIFY(!world.page->DownArrowGrayed());
+    }
+
+    void movingUpSwapsWithTheMemberBeforeAndAtTheTopOnlySaves() {
+        ProfilesPageWorld world;
+        world.choose(world.page->AutoList(), "B");
+        QTest::mouseClick(&world.page->UpButton(), Qt::LeftButton);
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"B", "A", "C"}));
+        QCOMPARE(world.harness.store().getInt("Profile 1", "Priority", 9), 0u);
+        QCOMPARE(world.harness.store().getInt("Profile 0", "Priority", 9), 1u);
+
+        world.choose(world.page->AutoList(), "B");
+        QVERIFY(world.page->UpArrowGrayed());
+        const int writes = world.harness.store().writes();
+        QTest::mouseClick(&world.page->UpButton(), Qt::LeftButton);
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"B", "A", "C"}));
+        QVERIFY(world.harness.store().writes() > writes);
+    }
+
+    void theLastMemberShowsTheGrayedDownArrowAndStays() {
+        ProfilesPageWorld world;
+        world.choose(world.page->AutoList(), "C");
+        QVERIFY(world.page->DownArrowGrayed());
+        QVERIFY(!world.page->UpArrowGrayed());
+        QTest::mouseClick(&world.page->DownButton(), Qt::LeftButton);
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"A", "B", "C"}));
+        QCOMPARE(world.profile("C")->Priority, 2);
+    }
+
+    void togglingMembershipRenumbersTheRest() {
+        ProfilesPageWorld world;
+        world.choose(world.page->AutoList(), "B");
+        world.menuCommand(CMainProfile::kRemoveFromAutoCommand);
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"A", "C"}));
+        QCOMPARE(column(world.page->OtherList()), (QStringList{"B", "D"}));
+        QCOMPARE(world.profile("C")->Priority, 1);
+        QCOMPARE(world.profile("B")->Priority, -1);
+        QCOMPARE(world.harness.store().getInt("Profile 2", "Priority", 9), 1u);
+
+        // A profile outside the selection is offered "Add to Au&to-Selection" instead.
+        world.choose(world.page->OtherList(), "D");
+        std::unique_ptr<QMenu> menu = world.page->BuildContextMenu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Add to Au&to-Selection"));
+        QCOMPARE(menu->actions().last()->data().toInt(), int(CMainProfile::kAddToAutoCommand));
+        world.menuCommand(CMainProfile::kAddToAutoCommand);
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"A", "C", "D"}));
+    }
+
+    void cancellingTheSheetAfterNewLeavesNoProfileAndNoSection() {
+        ProfilesPageWorld world;
+        bool opened = false;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            opened = true;
+            QCOMPARE(sheet.windowTitle(), QStringLiteral("Profile Configuration"));
+            QTest::mouseClick(&sheet.CancelButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(findChild<QPushButton>(*world.page, "newButton"), Qt::LeftButton);
+        QVERIFY(opened);
+        QCOMPARE(world.harness.app().ProfileManager()->GetCount(), 4);
+        QVERIFY(!world.harness.store().sectionExists("Profile 4"));
+        QCOMPARE(world.harness.store().getInt("", "NumOfProfiles", 0), 4u);
+    }
+
+    void newProfileMadeMemberJoinsAtTheEnd() {
+        ProfilesPageWorld world;
+        guitest::whenModalOpens<CEditProfile>([](CEditProfile& sheet) {
+            Ui::EditProfileGen& general = sheet.General()->Controls();
+            general.nameEdit->setText("Quay");
+            general.ssidEdit->setText("Quayside");
+            general.autoMemberCheck->setChecked(true);
+            QTest::mouseClick(&sheet.OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(findChild<QPushButton>(*world.page, "newButton"), Qt::LeftButton);
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"A", "B", "C", "Quay"}));
+        QCOMPARE(world.harness.store().getString("Profile 4", "ProfName", ""), std::string("Quay"));
+        QCOMPARE(world.harness.store().getInt("Profile 4", "Priority", 9), 3u);
+    }
+
+    void editingAMemberOutOfTheSelectionMovesTheLaterOnesUp() {
+        ProfilesPageWorld world;
+        world.choose(world.page->AutoList(), "A");
+        QString title;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            title = sheet.windowTitle();
+            sheet.General()->Controls().autoMemberCheck->setChecked(false);
+            QTest::mouseClick(&sheet.OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(findChild<QPushButton>(*world.page, "editButton"), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Profile Configuration: A"));
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"B", "C"}));
+        QCOMPARE(column(world.page->OtherList()), (QStringList{"A", "D"}));
+        QCOMPARE(world.profile("A")->Priority, -1);
+        QCOMPARE(world.profile("B")->Priority, 0);
+    }
+
+    void deleteAsksFirstAndNoChangesNothing_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+
+    void deleteAsksFirstAndNoChangesNothing() {
+        QFETCH(bool, yes);
+        ProfilesPageWorld world;
+        world.harness.messages().answer =
+            yes ? MessageService::Answer::Yes : MessageService::Answer::No;
+        world.choose(world.page->AutoList(), "B");
+        world.menuCommand(CMainProfile::kDeleteCommand);
+        QCOMPARE(world.harness.messages().texts,
+                 std::vector<std::string>{StringTable::Load(string_id::kDeleteProfileQuestion)});
+        QCOMPARE(world.profile("B") != nullptr, !yes);
+        QCOMPARE(world.harness.store().sectionExists("Profile 1"), !yes);
+        QCOMPARE(column(world.page->AutoList()),
+                 yes ? (QStringList{"A", "C"}) : (QStringList{"A", "B", "C"}));
+    }
+
+    void refusedConnectShowsMessage120AndClearsTheCurrentProfile() {
+        ProfilesPageWorld world;
+        world.driver->scriptCode(VAR_SET_SSID, testsupport::CodeScript::refused());
+        world.choose(world.page->AutoList(), "A");
+        world.menuCommand(CMainProfile::kConnectCommand);
+        QCOMPARE(world.harness.messages().texts,
+                 std::vector<std::string>{StringTable::Load(string_id::kProfileConnectError)});
+        QVERIFY(world.harness.app().Stations()->GetConnected() == nullptr);
+    }
+
+    void theConnectedIconMarksEveryProfileOfTheAssociatedNetwork() {
+        GuiHarness harness;
+        guitest::seedProfiles(
+            harness.store(),
+            {{"Office", "Harbour", 0}, {"Spare", "Harbour", -1}, {"Home", "Lagoon", 1}});
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, guitest::ScriptedAssociation{});
+        harness.app().Start();
+        harness.app().Stations()->RefreshStations();
+        CMainProfile page(harness.app(), nullptr);
+        page.Activate();
+        auto hasIcon = [](QTreeWidget& list, int row) {
+            return !list.topLevelItem(row)->icon(0).isNull();
+        };
+        QVERIFY(hasIcon(page.AutoList(), 0));
+        QVERIFY(!hasIcon(page.AutoList(), 1));
+        QVERIFY(hasIcon(page.OtherList(), 0));
+    }
+
+private:
+    template <typename T>
+    static T* findChild(QWidget& parent, const char* name) {
+        return parent.findChild<T*>(QString::fromUtf8(name));
+    }
+};
+
+QTEST_MAIN(ProfilesPageTest)
+#include "ProfilesPageTest.moc"

@@ -1,0 +1,299 @@
+// The available-networks window against the simulated adapter's default radio world: views,
+// columns and sorting, the associated row, connecting (with the key prompt for a WEP network),
+// the persisted view and the scan's progress.
+#include <QHeaderView>
+#include <QMovie>
+#include <QTreeWidget>
+#include <QtTest>
+#include <algorithm>
+
+#include "EditProfile.h"
+#include "EditProfileSec.h"
+#include "GuiHarness.h"
+#include "MainWindowPort.h"
+#include "ProfileMngr.h"
+#include "SiteList.h"
+#include "StationMngr.h"
+#include "StringTable.h"
+#include "ViewSite.h"
+
+using guitest::GuiHarness;
+using testsupport::SimProcess;
+
+namespace {
+
+constexpr char kSimName[] = "TarveloSim0";
+
+// The window as the main tick sees it.
+class SiteOnlyWindow : public MainWindowPort {
+public:
+    explicit SiteOnlyWindow(CViewSite& site) : m_site(site) {}
+    void RefreshPages(bool) override {}
+    bool IsSiteWindowVisible() override { return true; }
+    void RefreshSiteWindow() override { m_site.Repopulate(); }
+    void SetTrayTip(const std::string&) override {}
+
+private:
+    CViewSite& m_site;
+};
+
+struct SiteWorld {
+    explicit SiteWorld(std::vector<guitest::SeedProfile> profiles = {}) {
+        guitest::seedProfiles(harness.store(), profiles);
+        sim = std::make_unique<SimProcess>(
+            harness.adapterDir(), std::vector<std::string>{}, std::vector<std::string>{kSimName},
+            std::map<std::string, std::string>{{"W32N50_ADAPTERS", harness.adapterDir()}});
+    }
+    // Starts the application and waits for the adapter's first scan to end.
+    bool start() {
+        if (!sim->ready() || !harness.app().Start()) {
+            return false;
+        }
+        CStationMngr& stations = *harness.app().Stations();
+        stations.TriggerScan();
+        return testsupport::waitUntil(
+            [&] { return !stations.RefreshStations() && stations.GetCount() > 0; });
+    }
+    std::string simState() {
+        return testsupport::sendControlLine(harness.adapterDir() + "/" + kSimName + ".ctl",
+                                            "state");
+    }
+    bool associatedWith(const std::string& ssid) {
+        // The link object's keys come sorted: its SSID, then whether it is up.
+        return testsupport::waitUntil([&] {
+            return simState().find("\"ssid\":\"" + ssid + "\",\"up\":true") != std::string::npos;
+        });
+    }
+    std::vector<CProfile*> profilesOf(const std::string& netName) {
+        std::vector<CProfile*> found;
+        for (const auto& [name, profile] : harness.app().ProfileManager()->Profiles()) {
+            if (profile->NetName == netName) {
+                found.push_back(profile.get());
+            }
+        }
+        return found;
+    }
+
+    GuiHarness harness;
+    std::unique_ptr<SimProcess> sim;
+};
+
+QStringList columnTexts(QTreeWidget& list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        texts << list.topLevelItem(row)->text(column);
+    }
+    return texts;
+}
+
+int rowOf(QTreeWidget& list, const QString& netName, int channel = -1) {
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list.topLevelItem(row);
+        if (item->text(CSiteList::kNetworkNameColumn) == netName &&
+            (channel < 0 || item->text(CSiteList::kChannelColumn).toInt() == channel)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void select(CViewSite& site, const QString& netName, int channel = -1) {
+    int row = rowOf(site.List(), netName, channel);
+    QVERIFY(row >= 0);
+    site.List().setCurrentItem(site.List().topLevelItem(row));
+}
+
+void clickHeader(CViewSite& site, int column) {
+    QHeaderView* header = site.List().header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+QImage picture(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage();
+}
+
+QImage resourcePicture(const char* path) {
+    return picture(QIcon(QString::fromUtf8(path)));
+}
+
+}  // namespace
+
+class SiteWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void apViewListsEveryAccessPointWithColumnsIconsAndSorting() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        site.show();
+        QCOMPARE(site.windowTitle(), QStringLiteral("Available AP's"));
+        QCOMPARE(site.Controls().viewButton->text(), QStringLiteral("NetworkView"));
+        QTreeWidget& list = site.List();
+        QCOMPARE(list.columnCount(), 7);
+        QCOMPARE(list.headerItem()->text(6), QStringLiteral("MAC"));
+        QCOMPARE(list.columnWidth(6), static_cast<int>(0.3388 * list.viewport()->width()));
+        QCOMPARE(columnTexts(list, 1).count(QStringLiteral("Harbour")), 3);
+
+        int harbour1 = rowOf(list, "Harbour", 1);
+        QVERIFY(harbour1 >= 0);
+        QCOMPARE(list.topLevelItem(harbour1)->text(6), QStringLiteral("00-1B-2C-10-00-01"));
+        QCOMPARE(list.topLevelItem(harbour1)->text(5), QStringLiteral("54 Mbps"));
+        QCOMPARE(picture(list.topLevelItem(harbour1)->icon(0)),
+                 resourcePicture(":/icons/signal-excellent.png"));
+        QCOMPARE(picture(list.topLevelItem(rowOf(list, "Pier 7"))->icon(0)),
+                 resourcePicture(":/icons/signal-poor.png"));
+
+        clickHeader(site, CSiteList::kNetworkNameColumn);
+        QStringList names = columnTexts(list, 1);
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names, sorted);
+        clickHeader(site, CSiteList::kNetworkNameColumn);
+        std::reverse(sorted.begin(), sorted.end());
+        QCOMPARE(columnTexts(list, 1), sorted);
+    }
+
+    void networkViewShowsFourColumnsOneRowPerNameAndPersists() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        {
+            CViewSite site(world.harness.app(), nullptr);
+            QTest::mouseClick(site.Controls().viewButton, Qt::LeftButton);
+            QCOMPARE(site.windowTitle(), QStringLiteral("Available Networks"));
+            QCOMPARE(site.Controls().viewButton->text(), QStringLiteral("AP View"));
+            QCOMPARE(site.List().columnCount(), 4);
+            QCOMPARE(columnTexts(site.List(), 1).count(QStringLiteral("Harbour")), 1);
+            QCOMPARE(world.harness.store().getInt("", "View AP or NET", 9), 1u);
+            site.resize(640, 360);
+            site.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&site));
+            guitest::keepPicture(site, "site-window-net.png");
+        }
+        CViewSite reopened(world.harness.app(), nullptr);
+        QVERIFY(reopened.NetworkView());
+        QCOMPARE(reopened.List().columnCount(), 4);
+        QTest::mouseClick(reopened.Controls().viewButton, Qt::LeftButton);
+        QCOMPARE(world.harness.store().getInt("", "View AP or NET", 9), 0u);
+        QCOMPARE(reopened.List().columnCount(), 7);
+    }
+
+    void connectReplacesTheNetworksProfileKeepingItsPriority() {
+        SiteWorld world({{"Alpha", "Lagoon", 0},
+                         {"Beta", "Tidewater", 1},
+                         {"Gamma", "Lighthouse", 2},
+                         {"Old harbour", "Harbour", 3},
+                         {"Delta", "Ferry", 4}});
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Harbour", 1);
+        QVERIFY(site.Controls().connectButton->isEnabled());
+        QVERIFY(!site.Controls().editConnectionButton->isEnabled());
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QVERIFY(world.harness.messages().texts.empty());
+
+        std::vector<CProfile*> harbour = world.profilesOf("Harbour");
+        QCOMPARE(harbour.size(), size_t(1));
+        QVERIFY(harbour[0]->AutoSelect);
+        QCOMPARE(harbour[0]->Priority, 3);
+        QCOMPARE(harbour[0]->ProfName, std::string("Profile 3"));
+        QCOMPARE(world.harness.app().ProfileManager()->GetAutoCount(), 5);
+
+        // The associated row is painted and marked, and only its connection can be edited.
+        int row = rowOf(site.List(), "Harbour", 1);
+        QTreeWidgetItem* item = site.List().topLevelItem(row);
+        QCOMPARE(item->background(3).color(), QColor(133, 210, 252));
+        QCOMPARE(picture(item->icon(0)), resourcePicture(":/icons/connected.png"));
+        QVERIFY(!site.Controls().connectButton->isEnabled());
+        QVERIFY(site.Controls().editConnectionButton->isEnabled());
+        QVERIFY(world.associatedWith("Harbour"));
+    }
+
+    void wepNetworkWithoutAKeyAsksForItAndCancelConnectsNothing() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Quayside");
+        QString title;
+        int pages = 0;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            title = sheet.windowTitle();
+            pages = sheet.Pages().count();
+            QTest::mouseClick(&sheet.CancelButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Enter Security Parameters"));
+        QCOMPARE(pages, 1);
+        QVERIFY(world.profilesOf("Quayside").empty());
+        QVERIFY(world.harness.app().Stations()->ConnectedKey().empty());
+        QVERIFY(world.simState().find("Quayside") == std::string::npos);
+    }
+
+    void wepNetworkConnectsWithTheTypedKey() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Quayside");
+        guitest::whenModalOpens<CEditProfile>([](CEditProfile& sheet) {
+            guitest::typeKey(sheet.Security().KeyEdit(0), "1A2B3C4D5E");
+            QTest::mouseClick(&sheet.OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QVERIFY(world.associatedWith("Quayside"));
+        std::vector<CProfile*> quayside = world.profilesOf("Quayside");
+        QCOMPARE(quayside.size(), size_t(1));
+        QCOMPARE(quayside[0]->SecKey[0], std::string("1A2B3C4D5E"));
+        QCOMPARE(quayside[0]->ActiveSecKey, 0);
+    }
+
+    void refusedConnectionEditShowsMessage115() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Tidewater");
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QVERIFY(!site.Controls().connectButton->isEnabled());
+        QCOMPARE(testsupport::sendControlLine(world.harness.adapterDir() + "/" + kSimName + ".ctl",
+                                              "refuse 0x430"),
+                 std::string("ok"));
+        QString title;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            title = sheet.windowTitle();
+            QTest::mouseClick(&sheet.OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(site.Controls().editConnectionButton, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Edit Connection Parameters"));
+        QCOMPARE(world.harness.messages().texts,
+                 std::vector<std::string>{StringTable::Load(string_id::kDriverConnectError)});
+    }
+
+    void rescanShowsTheProgressAndAnimationUntilTheScanEnds() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        site.show();
+        QVERIFY(site.Controls().progress->isHidden());
+        QTest::mouseClick(site.Controls().rescanButton, Qt::LeftButton);
+        QVERIFY(site.Controls().progress->isVisible());
+        QVERIFY(site.Controls().animation->isVisible());
+        QCOMPARE(site.Animation().fileName(), QStringLiteral(":/res/logo.gif"));
+        QVERIFY2(site.Animation().isValid(), qPrintable(site.Animation().lastErrorString()));
+        QCOMPARE(site.Animation().state(), QMovie::Running);
+        QCOMPARE(site.Controls().progress->maximum(), 6);
+
+        // The poller asks for a refresh at every tick while the adapter scans.
+        SiteOnlyWindow window(site);
+        QVERIFY(testsupport::waitUntil([&] {
+            world.harness.app().m_refreshPending = true;
+            world.harness.app().OnMainTick(&window);
+            return site.Controls().progress->isHidden();
+        }));
+        QVERIFY(site.Controls().animation->isHidden());
+        QVERIFY(!world.harness.app().m_scanning);
+        QVERIFY(site.List().topLevelItemCount() > 0);
+    }
+};
+
+QTEST_MAIN(SiteWindowTest)
+#include "SiteWindowTest.moc"
