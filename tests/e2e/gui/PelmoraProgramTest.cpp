@@ -222,7 +222,8 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
 
 namespace {
 
-// The first window of the process whose title is exactly `title`; empty while there is none.
+// The first window of the process whose whole title matches the pattern `title`; empty while
+// there is none.
 std::string windowTitled(const XSession& x, pid_t pid, const std::string& title) {
     std::string found = x.run("xdotool search --all --pid " + std::to_string(pid) + " --name '^" +
                               title + "$' 2>/dev/null | head -1");
@@ -248,6 +249,16 @@ void keys(const XSession& x, const std::string& window, const std::string& keys)
 void clickAt(const XSession& x, const std::string& window, int left, int top) {
     x.run("xdotool mousemove --window " + window + " " + std::to_string(left) + " " +
           std::to_string(top) + " click 1");
+}
+
+// Whether a picture of the window holds pixels of the colour "#RRGGBB".
+bool windowShows(const XSession& x, const std::string& window, const std::string& file,
+                 const std::string& colour) {
+    if (windowPicture(x, window, file).empty()) {
+        return false;
+    }
+    return !x.run("convert '" + file + "' -format %c histogram:info:- | grep -i '" + colour + "'")
+                .empty();
 }
 
 bool simLinkedTo(const std::string& control, const std::string& ssid) {
@@ -302,14 +313,15 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
                                        std::chrono::seconds(30)));
 
     keys(x, windows.main, "alt+v");
-    std::string site = waitForWindow(x, pid, "Available AP's");
+    std::string site = waitForWindow(x, pid, "Available AP.s");
     ASSERT_FALSE(site.empty()) << testsupport::readFile(home.file("err"));
+    // The animation shows while the scan runs and goes once the list has its results.
+    const std::string animationColour = "#C8DCF5";
     keys(x, site, "alt+r");
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            std::string state = testsupport::sendControlLine(control, "state");
-            return state.find("\"scanning\":false") != std::string::npos;
-        },
+        [&] { return windowShows(x, site, home.file("scan.png"), animationColour); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !windowShows(x, site, home.file("scan.png"), animationColour); },
         std::chrono::seconds(20)));
 
     // Sorted by network name, the last row is Tidewater and the one above it Quayside.
@@ -328,14 +340,11 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
                                        std::chrono::seconds(20)))
         << testsupport::sendControlLine(control, "state");
 
-    // The connected row is painted once the list is rebuilt.
-    std::string sitePicture;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        std::string before = windowPicture(x, site, home.file("site-before.png"));
-        sitePicture = windowPicture(x, site, home.file("site.png"));
-        return !sitePicture.empty() && sitePicture == before;
-    }));
-    keepPicture("site-window-ap.png", sitePicture);
+    // With another row selected, the associated row shows its own colour.
+    clickAt(x, site, listLeft + 40, firstRowMiddle);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return windowShows(x, site, home.file("site.png"), "#85D2FC"); }));
+    keepPicture("site-window-ap.png", testsupport::readFile(home.file("site.png")));
     keys(x, site, "alt+l");
     ASSERT_TRUE(testsupport::waitUntil([&] { return !x.state(site).viewable; }));
 
