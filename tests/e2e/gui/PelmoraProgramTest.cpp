@@ -100,7 +100,7 @@ TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
     ChildProcess& pelmora = program.process;
 
     ProgramWindows windows;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         return findWindows(x, pelmora.pid(), windows) && x.state(windows.main).wmState == "Iconic";
     })) << testsupport::readFile(home.file("err"));
     EXPECT_FALSE(x.state(windows.main).viewable);
@@ -113,19 +113,19 @@ TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
               " 10 10 click --repeat 2 --delay 80 1");
     };
     doubleClickTray();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         guie2e::WindowState state = x.state(windows.main);
         return state.viewable && state.wmState == "Normal";
     }));
 
     x.run("xdotool windowminimize " + windows.main);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         guie2e::WindowState state = x.state(windows.main);
         return !state.viewable && state.wmState != "Iconic";
     })) << "a minimised window hides to the tray";
     EXPECT_TRUE(x.state(windows.tray).viewable);
     doubleClickTray();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(windows.main).viewable; }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
 
     x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers alt+c");
     auto closed = std::chrono::steady_clock::now();
@@ -152,15 +152,14 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     Program program(x, adapters, home);
 
     ProgramWindows windows;
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return findWindows(x, program.process.pid(), windows); }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, program.process.pid(), windows); }));
     x.run("xdotool mousemove --window " + windows.tray + " 10 10 click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(windows.main).viewable; }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
     std::string notConnected = windowPicture(x, windows.main, home.file("general-before.png"));
     ASSERT_FALSE(notConnected.empty());
 
     const std::string control = adapters.file("TarveloSim0.ctl");
-    ASSERT_TRUE(testsupport::waitUntil(
+    ASSERT_TRUE(guie2e::waitUntil(
         [&] {
             std::string state = testsupport::sendControlLine(control, "state");
             return state.find("\"up\":true") != std::string::npos &&
@@ -170,7 +169,7 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
         << testsupport::sendControlLine(control, "state");
     // The General page changes once the connection is read back and shown.
     std::string general;
-    ASSERT_TRUE(testsupport::waitUntil(
+    ASSERT_TRUE(guie2e::waitUntil(
         [&] {
             general = windowPicture(x, windows.main, home.file("general.png"));
             return !general.empty() && general != notConnected;
@@ -184,7 +183,7 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
         }
     };
     // Let the connection's texts settle before keeping the picture of the General page.
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         std::string again = windowPicture(x, windows.main, home.file("general-again.png"));
         bool settled = again == general;
         general = again;
@@ -198,14 +197,14 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     for (const char* pageFile : pageFiles) {
         x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers ctrl+Tab");
         std::string shown;
-        ASSERT_TRUE(testsupport::waitUntil([&] {
+        ASSERT_TRUE(guie2e::waitUntil([&] {
             shown = windowPicture(x, windows.main, home.file(pageFile));
             return !shown.empty() && shown != previous;
         })) << pageFile;
         previous = shown;
         if (std::string(pageFile) == "pelmora-statistics.png") {
             // The throughput figures move with the simulated traffic.
-            ASSERT_TRUE(testsupport::waitUntil(
+            ASSERT_TRUE(guie2e::waitUntil(
                 [&] {
                     std::string later =
                         windowPicture(x, windows.main, home.file("stats-later.png"));
@@ -235,7 +234,7 @@ std::string windowTitled(const XSession& x, pid_t pid, const std::string& title)
 
 std::string waitForWindow(const XSession& x, pid_t pid, const std::string& title) {
     std::string window;
-    testsupport::waitUntil([&] {
+    guie2e::waitUntil([&] {
         window = windowTitled(x, pid, title);
         return !window.empty() && x.state(window).viewable;
     });
@@ -305,12 +304,12 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     const pid_t pid = program->process.pid();
 
     ProgramWindows windows;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return findWindows(x, pid, windows); }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, pid, windows); }));
     x.run("xdotool mousemove --window " + windows.tray + " 10 10 click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(windows.main).viewable; }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
     // The automatic selection connects the seeded profile first.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return simLinkedTo(control, "Harbour"); },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return simLinkedTo(control, "Harbour"); },
+                                  std::chrono::seconds(30)));
 
     keys(x, windows.main, "alt+v");
     std::string site = waitForWindow(x, pid, "Available AP.s");
@@ -318,9 +317,9 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     // The animation shows while the scan runs and goes once the list has its results.
     const std::string animationColour = "#C8DCF5";
     keys(x, site, "alt+r");
-    ASSERT_TRUE(testsupport::waitUntil(
+    ASSERT_TRUE(guie2e::waitUntil(
         [&] { return windowShows(x, site, home.file("scan.png"), animationColour); }));
-    ASSERT_TRUE(testsupport::waitUntil(
+    ASSERT_TRUE(guie2e::waitUntil(
         [&] { return !windowShows(x, site, home.file("scan.png"), animationColour); },
         std::chrono::seconds(20)));
 
@@ -336,28 +335,28 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     ASSERT_FALSE(prompt.empty()) << "connecting to the WEP network asks for its key";
     x.run("xdotool windowactivate --sync " + prompt + " type --delay 40 1A2B3C4D5E");
     keys(x, prompt, "Return");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return simLinkedTo(control, "Quayside"); },
-                                       std::chrono::seconds(20)))
+    ASSERT_TRUE(guie2e::waitUntil([&] { return simLinkedTo(control, "Quayside"); },
+                                  std::chrono::seconds(20)))
         << testsupport::sendControlLine(control, "state");
 
     // With another row selected, the associated row shows its own colour.
     clickAt(x, site, listLeft + 40, firstRowMiddle);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return windowShows(x, site, home.file("site.png"), "#85D2FC"); }));
+    ASSERT_TRUE(
+        guie2e::waitUntil([&] { return windowShows(x, site, home.file("site.png"), "#85D2FC"); }));
     keepPicture("site-window-ap.png", testsupport::readFile(home.file("site.png")));
     keys(x, site, "alt+l");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !x.state(site).viewable; }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return !x.state(site).viewable; }));
 
     // Profiles page: Quayside joined the selection after Harbour; it moves to the front.
     keys(x, windows.main, "ctrl+Tab");
     std::string profilesBefore;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         profilesBefore = windowPicture(x, windows.main, home.file("profiles-before.png"));
         return !profilesBefore.empty();
     }));
     keys(x, windows.main, "Down Tab space");
     const std::string registryFile = home.file("config") + "/Tarvelo/registry.reg";
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         std::string block = profileBlock(testsupport::readFile(registryFile), "Quayside");
         return block.find("\"Priority\"=dword:00000000") != std::string::npos;
     })) << testsupport::readFile(registryFile);
@@ -367,7 +366,7 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     EXPECT_NE(profileBlock(registry, "Quayside").find("\"Sec Key 0\"=hex:"), std::string::npos)
         << "the key is stored protected";
     std::string profilesAfter;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         profilesAfter = windowPicture(x, windows.main, home.file("profiles.png"));
         return !profilesAfter.empty() && profilesAfter != profilesBefore;
     }));
@@ -380,20 +379,19 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     // The adapter starts afresh without a link; the restarted program's selection connects the
     // first member.
     ASSERT_EQ(testsupport::sendControlLine(control, "unplug 1"), "ok");
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    ASSERT_TRUE(guie2e::waitUntil([&] {
         std::string state = testsupport::sendControlLine(control, "state");
         return state.find("\"pluggedIn\":true") != std::string::npos &&
                state.find("\"up\":false") != std::string::npos;
     }));
     program = std::make_unique<Program>(x, adapters, home);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return simLinkedTo(control, "Quayside"); },
-                                       std::chrono::seconds(30)))
+    EXPECT_TRUE(guie2e::waitUntil([&] { return simLinkedTo(control, "Quayside"); },
+                                  std::chrono::seconds(30)))
         << testsupport::sendControlLine(control, "state");
     ProgramWindows again;
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return findWindows(x, program->process.pid(), again); }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, program->process.pid(), again); }));
     x.run("xdotool mousemove --window " + again.tray + " 10 10 click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return x.state(again.main).viewable; }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(again.main).viewable; }));
     keys(x, again.main, "Escape");
     EXPECT_EQ(program->process.wait(std::chrono::seconds(5)), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace guie2e {
@@ -10,20 +11,29 @@ namespace {
 
 constexpr int kFirstDisplay = 140;
 constexpr int kDisplayChoices = 400;
+constexpr int kServerStartAttempts = 5;
 
 bool onPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string freeDisplay() {
+std::string freeDisplay(int attempt) {
     for (int offset = 0; offset < kDisplayChoices; ++offset) {
-        int number = kFirstDisplay + (getpid() + offset) % kDisplayChoices;
+        int number = kFirstDisplay + (getpid() + 37 * attempt + offset) % kDisplayChoices;
         std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
         if (access(lock.c_str(), F_OK) != 0) {
             return ":" + std::to_string(number);
         }
     }
     return {};
+}
+
+// Two test processes can pick one free display at the same moment; only the server whose pid
+// is in the display's lock file has it.
+bool ownsDisplay(const std::string& display, pid_t server) {
+    std::ifstream lock("/tmp/.X" + display.substr(1) + "-lock");
+    long pid = 0;
+    return static_cast<bool>(lock >> pid) && pid == server;
 }
 
 }  // namespace
@@ -37,19 +47,35 @@ bool XSession::available() {
     return true;
 }
 
-XSession::XSession() : display_(freeDisplay()) {
-    server_ = std::make_unique<testsupport::ChildProcess>(
-        "/usr/bin/Xvfb",
-        std::vector<std::string>{display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!testsupport::waitUntil(
-            [&] { return run("xwininfo -root >/dev/null 2>&1 && echo up") == "up\n"; })) {
+XSession::XSession() {
+    for (int attempt = 0; attempt < kServerStartAttempts && !startServer(attempt); ++attempt) {
+    }
+    if (!server_) {
         return;
     }
     windowManager_ = std::make_unique<testsupport::ChildProcess>(
         "/usr/bin/icewm", std::vector<std::string>{}, environment());
     // The notification area exists once the manager owns the tray selection.
-    ready_ = testsupport::waitUntil(
-        [&] { return run("xdotool search --class icewm 2>/dev/null | head -1") != ""; });
+    ready_ =
+        waitUntil([&] { return run("xdotool search --class icewm 2>/dev/null | head -1") != ""; });
+}
+
+bool XSession::startServer(int attempt) {
+    display_ = freeDisplay(attempt);
+    server_ = std::make_unique<testsupport::ChildProcess>(
+        "/usr/bin/Xvfb",
+        std::vector<std::string>{display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    bool lostTheDisplay = false;
+    bool up = waitUntil([&] {
+        lostTheDisplay = !server_->running();
+        return lostTheDisplay || (ownsDisplay(display_, server_->pid()) &&
+                                  run("xwininfo -root >/dev/null 2>&1 && echo up") == "up\n");
+    });
+    if (up && !lostTheDisplay) {
+        return true;
+    }
+    server_.reset();
+    return false;
 }
 
 XSession::~XSession() {

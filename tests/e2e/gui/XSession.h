@@ -1,6 +1,8 @@
 #pragma once
 // A private X display for end-to-end window tests: Xvfb, a window manager with a notification
 // area (icewm), and the X tools that inspect and drive windows (xdotool, xprop, xwininfo).
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,13 @@ struct WindowState {
     int width = 0;
     int height = 0;
 };
+
+// Window work on a loaded machine (tests side by side, builds) can take well over the usual ten
+// seconds; a condition met early returns at once.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return testsupport::waitUntil(condition, timeout);
+}
 
 class XSession {
 public:
@@ -36,6 +45,9 @@ public:
     void screenshot(const std::string& file) const;
 
 private:
+    // Starts Xvfb on a free display; false when another server took it first.
+    bool startServer(int attempt);
+
     std::string display_;
     std::unique_ptr<testsupport::ChildProcess> server_;
     std::unique_ptr<testsupport::ChildProcess> windowManager_;
