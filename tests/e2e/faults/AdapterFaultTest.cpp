@@ -86,6 +86,7 @@ TEST_P(AdapterFaultTest, FailsInTimeWithAMessageAndTheNextCallSucceeds) {
     ProgramRun failed = run(what);
     EXPECT_EQ(failed.status, 1) << failed.err;  // neither a signal (128+) nor a time-out (-1)
     EXPECT_LT(failed.took, kWireTimeout + kMargin);
+    RecordProperty("failed_call_ms", static_cast<int>(failed.took.count()));
     EXPECT_NE(failed.err.find(what.program), std::string::npos) << "no message: " << failed.err;
     EXPECT_TRUE(fault.fault == Fault::Killed || sim.running()) << "the simulator died";
 
