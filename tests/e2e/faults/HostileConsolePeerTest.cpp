@@ -181,6 +181,7 @@ TEST_P(HostileConsolePeer, IsDisconnectedInBoundedMemoryAndTheNextPeerIsServed) 
         EXPECT_TRUE(peer.closedWithin(hostile.closedWithin + 2s));
     }
     long after = residentKb(console->pid());
+    RecordProperty("rss_growth_kb", static_cast<int>(after - before));
     EXPECT_LT(after - before, kMaxGrowthKb) << before << " kB before, " << after << " kB after";
 
     EXPECT_TRUE(servesAPeer());
