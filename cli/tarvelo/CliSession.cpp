@@ -42,6 +42,10 @@ CliSession::~CliSession() {
     m_app->Exit();
 }
 
+bool CliSession::saveFailed() const {
+    return m_store->failedCommits() > 0;
+}
+
 CliSession::ScanOutcome CliSession::WaitForScanEnd(std::chrono::seconds limit, bool progress) {
     CStationMngr& stations = *m_app->Stations();
     auto start = Clock::now();

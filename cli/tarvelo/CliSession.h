@@ -38,6 +38,8 @@ public:
     CliMessages& messages() { return m_messages; }
     // Whether the library found an adapter at start.
     bool adapterFound() const { return m_adapterFound; }
+    // Whether a change could not be saved (the user was told on `err`).
+    bool saveFailed() const;
 
     // Rebuilds the stations until the adapter's scan state leaves 1. With `progress`, a line
     // on standard error counts the seconds.

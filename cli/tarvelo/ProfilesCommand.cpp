@@ -13,6 +13,7 @@
 #include "ProfileMngr.h"
 #include "Station.h"
 #include "StringTable.h"
+#include "platform/NamedLock.h"
 
 namespace cli {
 
@@ -29,6 +30,7 @@ constexpr int kMaxChannel = 255;
 constexpr int kShortKeyBits = 64;
 constexpr int kLongKeyBits = 128;
 constexpr const char* kHiddenKey = "**********";
+constexpr const char* kProfilesLockName = "TarveloProfilesCommand";
 
 constexpr const char* kHelp =
     "Usage: tarvelo profiles [--json]\n"
@@ -430,6 +432,11 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
     if (operation == "list") {
         options.expectPositional(0, 1);
     }
+    // The profiles are read when the session opens and saved as a whole when it closes: another
+    // process changing them in between would have its change overwritten, so the whole command
+    // runs under a lock of the user's. Declared first, it is let go after the session has saved.
+    platform::NamedLock profilesLock(kProfilesLockName);
+    platform::NamedLockGuard profilesHeld(profilesLock);
     std::optional<CliSession> session;
     if (!openSession(session, {}, err, false)) {
         return kExitFailure;
@@ -438,7 +445,8 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
     if (operation == "list") {
         return listProfiles(*session->app().ProfileManager(), options.has("json"), out);
     }
-    return runOperation(session->app(), operation, options, in, out, err);
+    int status = runOperation(session->app(), operation, options, in, out, err);
+    return status == kExitOk && session->saveFailed() ? kExitFailure : status;
 }
 
 }  // namespace cli

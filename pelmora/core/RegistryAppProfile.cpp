@@ -122,6 +122,10 @@ bool RegistryAppProfile::commitNow(const RegistryBatch& changes, ThreadState& st
     state.lastError = store_.lastErrorText();
     platform::debugPrintf("\nCannot save the settings in %s: %s", store_.filePath().c_str(),
                           state.lastError.c_str());
+    // Called under mutex_; the user is told once the lock is let go.
+    failureReports_.push_back("The settings could not be saved in " + store_.filePath() + ": " +
+                              state.lastError + ".");
+    ++failedCommits_;
     return false;
 }
 
@@ -195,7 +199,15 @@ std::string RegistryAppProfile::lastErrorText() {
 }
 
 void RegistryAppProfile::showStoreProblems() {
+    std::vector<std::string> failures;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        failures.swap(failureReports_);
+    }
     for (const std::string& text : store_.takeProblemReports()) {
+        messages_.showMessage(text, MessageService::Buttons::Ok);
+    }
+    for (const std::string& text : failures) {
         messages_.showMessage(text, MessageService::Buttons::Ok);
     }
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The application's profile over the user's registry store: sections are subkeys of the
-// application key. Problems the store meets (a damaged file kept aside) are shown to the user
-// through the message service; failed commits also go to the debug output. Thread-safe: each
+// application key. Problems the store meets (a damaged file kept aside, a commit that failed)
+// are shown to the user through the message service; failed commits also go to the debug
+// output. Thread-safe: each
 // thread has its own batch.
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "MessageService.h"
 #include "ProfileStore.h"
@@ -38,6 +41,8 @@ public:
     bool deleteKeyTree(const std::string& keyPath) override;
     std::string applicationKeyPath() const override { return applicationKey_; }
     std::string lastErrorText() override;
+    // Commits that failed since construction, in any thread.
+    int failedCommits() const { return failedCommits_; }
 
 private:
     struct ThreadState {
@@ -64,4 +69,6 @@ private:
     std::string applicationKey_;
     std::mutex mutex_;
     std::map<std::thread::id, ThreadState> threads_;
+    std::vector<std::string> failureReports_;  // shown by the next showStoreProblems
+    std::atomic<int> failedCommits_{0};
 };

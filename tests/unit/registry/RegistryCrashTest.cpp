@@ -157,6 +157,7 @@ TEST(RegistryCrash, AWriterKilledMidCommitLeavesTheOldOrTheNewFileWhole) {
 
         platform::RegistryStore reopened(store);
         EXPECT_EQ(countTemporaries(dir.path()), 0);
+        EXPECT_EQ(fs::status(store).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     }
     RecordProperty("kills_leaving_a_temporary", killsLeavingTemporary);
 }

@@ -1,0 +1,173 @@
+// tarvelo changing profiles while the settings store cannot be written (a full disk, a
+// read-only file system; made by a preloaded shim, since folder permissions do not stop root),
+// and two tarvelo processes changing profiles at the same time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+using nlohmann::json;
+using testsupport::ChildProcess;
+using testsupport::TempDir;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class StoreFixture {
+protected:
+    std::map<std::string, std::string> environment() const {
+        return {{"W32N50_ADAPTERS", home.file("no-adapters")},
+                {"XDG_CONFIG_HOME", home.file("config")},
+                {"XDG_DATA_HOME", home.file("data")}};
+    }
+    ProgramRun run(const std::vector<std::string>& args,
+                   std::map<std::string, std::string> extra = {}, const std::string& tag = "") {
+        auto env = environment();
+        env.insert(extra.begin(), extra.end());
+        ProgramRun result;
+        ChildProcess child(testsupport::binDir() + "/tarvelo", args, env, work.file("out" + tag),
+                           work.file("err" + tag));
+        result.status = child.wait(60s);
+        result.out = testsupport::readFile(work.file("out" + tag));
+        result.err = testsupport::readFile(work.file("err" + tag));
+        return result;
+    }
+    std::string storeFolder() const { return home.file("config") + "/Tarvelo"; }
+    std::string storeFile() const { return storeFolder() + "/registry.reg"; }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(storeFolder())) {
+            std::string name = entry.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+    mode_t storeMode() const {
+        struct stat status {};
+        ::stat(storeFile().c_str(), &status);
+        return status.st_mode & 07777;
+    }
+
+    TempDir home;
+    TempDir work;
+};
+
+struct StoreFault {
+    const char* name;
+    const char* kind;
+};
+struct Change {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const StoreFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.name;
+}
+
+const StoreFault kStoreFaults[] = {{"DiskFull", "enospc"}, {"ReadOnly", "erofs"}};
+const Change kChanges[] = {
+    {"Add", {"profiles", "add", "--name", "New", "--ssid", "New net"}},
+    {"Edit", {"profiles", "edit", "Old", "--ssid", "Changed net"}},
+    {"Remove", {"profiles", "remove", "Old"}},
+    {"Auto", {"profiles", "auto", "Old", "off"}},
+};
+
+class UnwritableStore : public StoreFixture,
+                        public ::testing::TestWithParam<std::tuple<StoreFault, Change>> {};
+
+TEST_P(UnwritableStore, TheSaveFailsWithAMessageAndWhatWasStoredStays) {
+    const auto& [fault, change] = GetParam();
+    ASSERT_EQ(run({"profiles", "add", "--name", "Old", "--ssid", "Old net", "--auto", "on"}).status,
+              0);
+    std::string stored = testsupport::readFile(storeFile());
+    ProgramRun listed = run({"profiles", "--json"});
+    ASSERT_EQ(listed.status, 0);
+
+    ProgramRun failed =
+        run(change.args, {{"LD_PRELOAD", STORE_FAULT_SHIM}, {"STORE_FAULT", fault.kind}});
+    EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
+    EXPECT_NE(failed.err.find(fault.kind == std::string("enospc") ? "No space left on device"
+                                                                  : "Read-only file system"),
+              std::string::npos)
+        << failed.err;
+
+    EXPECT_EQ(testsupport::readFile(storeFile()), stored);
+    EXPECT_EQ(storeMode(), 0600u);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    ProgramRun after = run({"profiles", "--json"});
+    EXPECT_EQ(after.out, listed.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFaultAndChange, UnwritableStore,
+                         ::testing::Combine(::testing::ValuesIn(kStoreFaults),
+                                            ::testing::ValuesIn(kChanges)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    std::get<1>(test.param).name;
+                         });
+
+class TwoWriters : public StoreFixture, public ::testing::Test {};
+
+// Each process adds its own profiles one by one, then removes every second one, racing the
+// other: every profile that should be left is, and the file stays whole throughout.
+TEST_F(TwoWriters, ProfilesAddedAndRemovedAtOnceAreAllKept) {
+    constexpr int kEach = 12;
+    auto script = [&](const std::string& prefix) {
+        std::string text = "set -e; t='" + testsupport::binDir() + "/tarvelo'; ";
+        for (int i = 0; i < kEach; ++i) {
+            text += "$t profiles add --name " + prefix + std::to_string(i) + " --ssid " + prefix +
+                    " --auto on >/dev/null; ";
+        }
+        for (int i = 0; i < kEach; i += 2) {
+            text += "$t profiles remove " + prefix + std::to_string(i) + "; ";
+        }
+        return text;
+    };
+    ChildProcess first("/bin/sh", {"-c", script("A")}, environment(), work.file("a.out"),
+                       work.file("a.err"));
+    ChildProcess second("/bin/sh", {"-c", script("B")}, environment(), work.file("b.out"),
+                        work.file("b.err"));
+    EXPECT_EQ(first.wait(120s), 0) << testsupport::readFile(work.file("a.err"));
+    EXPECT_EQ(second.wait(120s), 0) << testsupport::readFile(work.file("b.err"));
+
+    ProgramRun listed = run({"profiles", "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> names;
+    for (const json& row : json::parse(listed.out)) {
+        names.push_back(row["name"]);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (const char* prefix : {"A", "B"}) {
+        for (int i = 1; i < kEach; i += 2) {
+            expected.push_back(prefix + std::to_string(i));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(storeMode(), 0600u);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+}  // namespace
