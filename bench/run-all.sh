@@ -47,7 +47,8 @@ def medians(name):
     for b in data["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        key = b["run_name"]
+        # "BM_Name/real_time" and the like: the function name is the key.
+        key = b["run_name"].split("/")[0]
         if b.get("run_type") == "iteration" and key in found:
             continue
         found[key] = (b["real_time"] * units[b["time_unit"]], b.get("bytes_per_second"))

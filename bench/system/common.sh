@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the system measurements: a private X display with a notification area, a private
 # adapter directory with the simulated adapter, a private config home, and readers of /proc.
 # Sourced, not run. Every process started here is ended by the EXIT trap.
@@ -86,7 +87,7 @@ program_environment() {
 # Prints "main tray" window ids of a process: the one with a window-manager state, and the
 # small viewable one docked in the notification area.
 program_windows() {
-    local pid=$1 w info main= tray=
+    local pid=$1 w info main='' tray=''
     for w in $(xdotool search --all --pid "$pid" 2>/dev/null); do
         info=$(xwininfo -id "$w" 2>/dev/null) || continue
         if xprop -id "$w" WM_STATE 2>/dev/null | grep -q "window state"; then
