@@ -201,6 +201,10 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
     }
 }
 
+void CPelmoraDlg::SetTickInterval(std::chrono::milliseconds interval) {
+    m_tickTimer.start(static_cast<int>(interval.count()), this);
+}
+
 void CPelmoraDlg::ShowMinimisedAtStart() {
     m_minimisingAtStart = true;
     // The X11 window system maps a window shown minimised from hidden as a normal one; asking

@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QDialog>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ public:
     // Safe from any thread: the tip reaches the tray icon on the user-interface thread.
     void SetTrayTip(const std::string& tip) override;
 
+    // The main tick's period; a soak run shortens it with the poller's.
+    void SetTickInterval(std::chrono::milliseconds interval);
     // Shows the window minimised on the task bar; unlike a later minimise it stays there.
     void ShowMinimisedAtStart();
     // Runs the Preferences dialog modally.

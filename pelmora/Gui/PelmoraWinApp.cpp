@@ -9,6 +9,7 @@
 #include "GuiResources.h"
 #include "MessageBoxService.h"
 #include "PelmoraDlg.h"
+#include "PollPeriodSetting.h"
 #include "RegistryAppProfile.h"
 #include "ServiceControl.h"
 #include "TorvaneLibrary.h"
@@ -35,7 +36,8 @@ void stopZeroConfigService() {
 
 }  // namespace
 
-CPelmoraWinApp::CPelmoraWinApp(CPelmoraApp::Services services) : m_app(std::move(services)) {}
+CPelmoraWinApp::CPelmoraWinApp(CPelmoraApp::Services services)
+    : m_tickInterval(services.pollTiming.period), m_app(std::move(services)) {}
 
 CPelmoraWinApp::~CPelmoraWinApp() {
     ExitInstance();
@@ -45,6 +47,7 @@ void CPelmoraWinApp::InitInstance() {
     m_app.Start();
     m_mainWindow = std::make_unique<CPelmoraDlg>(m_app, QString::fromUtf8(CPelmoraApp::kAppName),
                                                  nullptr, kFirstPage);
+    m_mainWindow->SetTickInterval(m_tickInterval);
     if (auto* messages = dynamic_cast<MessageBoxService*>(&m_app.Messages())) {
         messages->setParentWindow(m_mainWindow.get());
     }
@@ -95,6 +98,7 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     TorvaneLibrary library;
 
     CPelmoraApp::Services services{library, store, protector, messages, stopZeroConfigService};
+    services.pollTiming.period = CPollPeriodSetting::FromEnvironment();
     CPelmoraWinApp program(std::move(services));
     program.InitInstance();
     program.Run();

@@ -2,6 +2,7 @@
 // The windowed application: the application core started in order, the main window run
 // modally over it with a window timer for the main tick, and exit processing once it closes.
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "PelmoraApp.h"
@@ -35,6 +36,8 @@ public:
     static int RunProgram(int argc, char** argv);
 
 private:
+    // The main tick runs at the poller's period.
+    std::chrono::milliseconds m_tickInterval;
     CPelmoraApp m_app;
     std::unique_ptr<CPelmoraDlg> m_mainWindow;
     bool m_exited = false;

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Builds what the measurements need, runs every benchmark of the project (the Google Benchmark
+# programs and the system measurements of bench/system) and writes docs/performance.md: one
+# table of figure, baseline, ratio, aim and verdict, with the machine it was measured on.
+# Every figure is compared with a baseline measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+export TARVELO_BUILD_DIR=${TARVELO_BUILD_DIR:-$repo/build}
+scripts/install-deps.sh
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$TARVELO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${TARVELO_BUILD_TYPE:-RelWithDebInfo} \
+    -DTARVELO_BUILD_BENCH=ON -DTARVELO_BUILD_GUI=ON "${launcher[@]}" >/dev/null
+# Only what is measured: the programs, the benchmarks and the probes, not the tests.
+cmake --build "$TARVELO_BUILD_DIR" -j "$(nproc)" --target pelmora tarvelo tarvelo-adapter-sim \
+    bench_library_roundtrip bench_trace_parser bench_registry bench_ioctl_loopback \
+    bench_map_probe bench_minimal_tray
+bin=$TARVELO_BUILD_DIR/bin
+results=$(mktemp -d /tmp/tarvelo-run-all-XXXXXX)
+trap 'rm -rf "$results"' EXIT
+
+for bench in bench_library_roundtrip bench_trace_parser bench_registry bench_ioctl_loopback; do
+    program=$(find "$TARVELO_BUILD_DIR" -type f -name "$bench" -perm -u+x | head -1)
+    [ -n "$program" ] || { echo "not built: $bench" >&2; exit 1; }
+    echo "== $bench"
+    "$program" --benchmark_out="$results/$bench.json" --benchmark_out_format=json \
+        --benchmark_repetitions=3 | tee "$results/$bench.txt"
+done
+
+for script in idle-cost cold-start memory-soak; do
+    echo "== $script"
+    bench/system/$script.sh | tee "$results/$script.txt"
+done
+
+python3 - "$results" "$repo/docs/performance.md" <<'PY'
+import glob, json, os, platform, subprocess, sys, datetime
+
+results, out = sys.argv[1], sys.argv[2]
+units = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+def medians(name):
+    """Median real time in seconds and median bytes/s of each benchmark of one program."""
+    with open(os.path.join(results, name + ".json")) as f:
+        data = json.load(f)
+    found = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        # "BM_Name/real_time" and the like: the function name is the key.
+        key = b["run_name"].split("/")[0]
+        if b.get("run_type") == "iteration" and key in found:
+            continue
+        found[key] = (b["real_time"] * units[b["time_unit"]], b.get("bytes_per_second"))
+    return found
+
+def ms(seconds):
+    return f"{seconds * 1e3:.3f} ms"
+
+def us(seconds):
+    return f"{seconds * 1e6:.1f} µs"
+
+rows = []
+def add(figure, value, baseline, ratio, aim, verdict):
+    rows.append((figure, value, baseline, ratio, aim, verdict))
+
+lib = medians("bench_library_roundtrip")
+r = lib["BM_MivoExecOid"][0] / lib["BM_RawUnixEcho"][0]
+add("library round trip (`mivo_exec_oid` against the simulator)", us(lib["BM_MivoExecOid"][0]),
+    "raw Unix-socket echo of the same bytes " + us(lib["BM_RawUnixEcho"][0]), f"{r:.2f}",
+    "<= 1.5x", "met" if r <= 1.5 else "missed")
+
+trace = medians("bench_trace_parser")
+copy = trace["BM_Copy"][1]
+for name in ("BM_ParseFirmware", "BM_ParseModem", "BM_ParseMixed", "BM_ParseFirmwareWithText"):
+    if name not in trace:
+        continue
+    speed = trace[name][1]
+    r = speed / copy
+    add(f"trace parser `{name[3:]}` (MB/s)", f"{speed / 1e6:.0f}", f"copy {copy / 1e6:.0f}",
+        f"{r:.3f}", ">= 0.25 of copy", "met" if r >= 0.25 else "missed")
+
+reg = medians("bench_registry")
+for name, base in (("BM_SaveAll99", "BM_Baseline_AtomicReplaceOfTheSameFile"),
+                   ("BM_LoadProfiles99", "BM_Baseline_ReadTheFile"),
+                   ("BM_LoadProfiles99FromAFreshStore", "BM_Baseline_ReadTheFile")):
+    value, baseline = reg[name][0], reg[base][0]
+    add(f"registry `{name[3:]}` (99 profiles)", ms(value), f"{base[12:]} {ms(baseline)}",
+        f"{value / baseline:.1f}", "< 50 ms", "met" if value < 0.05 else "missed")
+
+io = medians("bench_ioctl_loopback")
+r = io["BM_IoctlRoundTrip"][0] / io["BM_RawTcpRoundTrip"][0]
+add("IOCTL round trip over loopback", f"{1 / io['BM_IoctlRoundTrip'][0]:.0f}/s ({us(io['BM_IoctlRoundTrip'][0])})",
+    f"raw TCP {1 / io['BM_RawTcpRoundTrip'][0]:.0f}/s ({us(io['BM_RawTcpRoundTrip'][0])})", f"{r:.2f}",
+    "none set (reported)", "-")
+
+for script in ("idle-cost", "cold-start", "memory-soak"):
+    with open(os.path.join(results, script + ".txt")) as f:
+        for line in f:
+            if line.startswith("ROW\t"):
+                add(*line.rstrip("\n").split("\t")[1:7])
+
+def command(*args):
+    try:
+        return subprocess.run(args, capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+cpu = "unknown"
+with open("/proc/cpuinfo") as f:
+    for line in f:
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+debian = "unknown"
+if os.path.exists("/etc/debian_version"):
+    debian = open("/etc/debian_version").read().strip()
+commit = command("git", "-C", os.path.dirname(os.path.dirname(out)), "rev-parse", "--short", "HEAD")
+
+def details(script):
+    with open(os.path.join(results, script + ".txt")) as f:
+        return "".join(l for l in f if not l.startswith("ROW\t"))
+
+with open(out, "w") as f:
+    f.write("# Performance\n\n")
+    f.write("Written by `bench/run-all.sh`; every figure is compared with a baseline measured in "
+            "the same run. Rerun it to refresh this page.\n\n")
+    f.write(f"- date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, commit {commit}\n")
+    f.write(f"- CPU: {cpu}, {os.cpu_count()} cores\n")
+    f.write(f"- kernel: {platform.release()}\n")
+    f.write(f"- Debian: {debian}\n\n")
+    f.write("| figure | value | baseline | ratio | aim | verdict |\n|---|---|---|---|---|---|\n")
+    for r in rows:
+        f.write("| " + " | ".join(str(c) for c in r) + " |\n")
+    f.write("\nRatios are value / baseline (time or size); for the trace parser, speed / copy "
+            "speed.\n\n## System measurements in detail\n")
+    for script in ("idle-cost", "cold-start", "memory-soak"):
+        f.write(f"\n### bench/system/{script}.sh\n\n```\n{details(script)}```\n")
+print("wrote", out)
+PY
