@@ -36,6 +36,18 @@ bool findWindows(const XSession& x, pid_t pid, ProgramWindows& windows) {
     return !windows.main.empty() && !windows.tray.empty();
 }
 
+// What the process's windows look like, for a failure message.
+std::string describeWindows(const XSession& x, pid_t pid) {
+    std::string text = "windows of the program:";
+    for (const std::string& window : x.windowsOf(pid)) {
+        guie2e::WindowState state = x.state(window);
+        text += " [" + window + " state=" + state.wmState +
+                " viewable=" + (state.viewable ? "yes" : "no") + " " + std::to_string(state.width) +
+                "x" + std::to_string(state.height) + "]";
+    }
+    return text;
+}
+
 // The user's store with one open auto-selection profile for "Harbour", so that the poller
 // connects it.
 void seedHarbourProfile(const std::string& configHome) {
@@ -102,7 +114,9 @@ TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
     ProgramWindows windows;
     ASSERT_TRUE(guie2e::waitUntil([&] {
         return findWindows(x, pelmora.pid(), windows) && x.state(windows.main).wmState == "Iconic";
-    })) << testsupport::readFile(home.file("err"));
+    })) << describeWindows(x, pelmora.pid())
+        << "\n"
+        << testsupport::readFile(home.file("err"));
     EXPECT_FALSE(x.state(windows.main).viewable);
     // No service manager here: the stop of the zero-configuration service is reported and the
     // program goes on.

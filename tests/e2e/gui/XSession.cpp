@@ -55,9 +55,14 @@ XSession::XSession() {
     }
     windowManager_ = std::make_unique<testsupport::ChildProcess>(
         "/usr/bin/icewm", std::vector<std::string>{}, environment());
-    // The notification area exists once the manager owns the tray selection.
-    ready_ =
-        waitUntil([&] { return run("xdotool search --class icewm 2>/dev/null | head -1") != ""; });
+    // A program started before the manager has taken over the screen is mapped as a normal
+    // window and loses its request to start minimised: wait until the manager announces itself
+    // on the root window and its notification area exists.
+    ready_ = waitUntil([&] {
+        return run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                   std::string::npos &&
+               run("xdotool search --name '^SystemTray$' 2>/dev/null | head -1") != "";
+    });
 }
 
 bool XSession::startServer(int attempt) {
