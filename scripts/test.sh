@@ -15,9 +15,11 @@ stages=${TARVELO_TEST_STAGES:-plain asan tsan fuzz}
 fuzz_seconds=${TARVELO_FUZZ_SECONDS:-20}
 ctest_args=(--output-on-failure -j "$(nproc)" --timeout 300)
 
-# Fails when the folder holds a non-empty report, after printing them.
+# Fails when the folder holds a non-empty report, after printing them, or when a report went
+# to some test's output instead: GCC's UndefinedBehaviorSanitizer ignores log_path next to
+# AddressSanitizer. The JUnit file holds every test's output, passed or not.
 check_reports() {
-  local reports=$1 found=0
+  local reports=$1 junit=$2 found=0
   for report in "$reports"/*; do
     if [ -s "$report" ]; then
       echo "sanitizer report $report:"
@@ -25,6 +27,11 @@ check_reports() {
       found=1
     fi
   done
+  if grep -E -m 20 -B 2 -A 12 'runtime error: |ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer' \
+    "$junit"; then
+    echo "sanitizer reports in the tests' output, above"
+    found=1
+  fi
   return $found
 }
 
@@ -56,9 +63,9 @@ stage_asan() {
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
-    ctest --test-dir "$dir" "${ctest_args[@]}" \
+    ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$PWD/$dir/ctest-junit.xml" \
     -E '^Thread\.StopWithWaitOnAWorkerThatIgnoresIt' || status=$?
-  check_reports "$reports" || status=1
+  check_reports "$reports" "$dir/ctest-junit.xml" || status=1
   return $status
 }
 
@@ -70,8 +77,9 @@ stage_tsan() {
   fresh_reports "$reports"
   local status=0
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-    ctest --test-dir "$dir" "${ctest_args[@]}" -L threads || status=$?
-  check_reports "$reports" || status=1
+    ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$PWD/$dir/ctest-junit.xml" \
+    -L threads || status=$?
+  check_reports "$reports" "$dir/ctest-junit.xml" || status=1
   return $status
 }
 
