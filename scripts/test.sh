@@ -57,9 +57,10 @@ stage_asan() {
   built
   fresh_reports "$reports"
   local status=0
-  # Excluded: that test cancels a worker that ignores the stop request, and AddressSanitizer's
-  # own bookkeeping of the cancelled thread then fails an internal check (asan_thread.cpp)
-  # before any of our code runs; the plain and ThreadSanitizer stages still run it.
+  # Excluded: that test cancels (pthread_cancel) a worker that ignores the stop request, and
+  # AddressSanitizer then fails its own internal check (asan_thread.cpp:371) while describing an
+  # address on the cancelled worker's stack, so no readable report comes out. The plain and
+  # ThreadSanitizer stages still run it.
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
