@@ -10,11 +10,19 @@ if(TARVELO_SANITIZE)
   target_compile_options(tarvelo_sanitizers INTERFACE -fsanitize=${TARVELO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(tarvelo_sanitizers INTERFACE -fsanitize=${TARVELO_SANITIZE})
 endif()
+if(TARVELO_BUILD_FUZZ)
+  # The libraries under a fuzzer give it coverage and are checked by the same sanitizers.
+  target_compile_options(tarvelo_sanitizers INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(tarvelo_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
 
 add_library(tarvelo_build_flags INTERFACE)
 target_link_libraries(tarvelo_build_flags INTERFACE tarvelo_warnings tarvelo_sanitizers)
 
-# tarvelo_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest program, registered with ctest.
+# tarvelo_add_gtest(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest program, registered
+# with ctest. Programs labelled `threads` also join the `threaded-tests` target, which is all the
+# ThreadSanitizer build compiles.
 function(tarvelo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -23,6 +31,9 @@ function(tarvelo_add_gtest name)
   # The environment travels through a launcher: discovery would split an ENVIRONMENT list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;TARVELO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};${PROJECT_SOURCE_DIR}/tests/support/run-isolated.sh;${CMAKE_BINARY_DIR}/test-runtime")
+  if("threads" IN_LIST ARG_LABELS)
+    add_dependencies(threaded-tests ${name})
+  endif()
   if(ARG_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
   else()
@@ -40,6 +51,9 @@ function(tarvelo_add_fuzzer name)
   if(TARVELO_BUILD_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    # `fuzzers` builds them all; fuzzers.tsv tells scripts/test.sh where each one's corpus is.
+    add_dependencies(fuzzers ${name})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.tsv "${name}\t${ARG_CORPUS}\n")
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
     if(TARVELO_BUILD_TESTS)

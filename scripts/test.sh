@@ -1,7 +1,139 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test, in stages:
+#   plain  the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR)
+#   asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   tsan   the tests labelled `threads` under ThreadSanitizer (build-tsan/)
+#   fuzz   each libFuzzer target for $TARVELO_FUZZ_SECONDS (20) on a copy of its corpus
+#          (build-fuzz/, clang)
+# $TARVELO_TEST_STAGES picks stages, e.g. "plain asan"; all of them by default. A sanitizer
+# report from any process, the tests' children included, fails its stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
-ctest --test-dir "${TARVELO_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 300
+
+stages=${TARVELO_TEST_STAGES:-plain asan tsan fuzz}
+fuzz_seconds=${TARVELO_FUZZ_SECONDS:-20}
+ctest_args=(--output-on-failure -j "$(nproc)" --timeout 300)
+
+# Fails when the folder holds a non-empty report, after printing them, or when a report went
+# to some test's output instead: GCC's UndefinedBehaviorSanitizer ignores log_path next to
+# AddressSanitizer. The JUnit file holds every test's output, passed or not.
+check_reports() {
+  local reports=$1 junit=$2 found=0
+  for report in "$reports"/*; do
+    if [ -s "$report" ]; then
+      echo "sanitizer report $report:"
+      cat "$report"
+      found=1
+    fi
+  done
+  if grep -E -m 20 -B 2 -A 12 'runtime error: |ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer' \
+    "$junit"; then
+    echo "sanitizer reports in the tests' output, above"
+    found=1
+  fi
+  return $found
+}
+
+built() {
+  echo "=== stage $stage built in $((SECONDS - started)) s"
+}
+
+fresh_reports() {
+  rm -rf "$1"
+  mkdir -p "$1"
+}
+
+stage_plain() {
+  scripts/build.sh
+  built
+  ctest --test-dir "${TARVELO_BUILD_DIR:-build}" "${ctest_args[@]}"
+}
+
+stage_asan() {
+  local dir=build-asan reports=$PWD/build-asan/sanitizer-reports
+  TARVELO_BUILD_DIR=$dir TARVELO_BUILD_TYPE=Debug scripts/build.sh \
+    -DTARVELO_SANITIZE=address,undefined -DTARVELO_BUILD_BENCH=OFF
+  built
+  fresh_reports "$reports"
+  local status=0
+  # Excluded: that test cancels (pthread_cancel) a worker that ignores the stop request, and
+  # AddressSanitizer then fails its own internal check (asan_thread.cpp:371) while describing an
+  # address on the cancelled worker's stack, so no readable report comes out. The plain and
+  # ThreadSanitizer stages still run it.
+  ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
+    ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$PWD/$dir/ctest-junit.xml" \
+    -E '^Thread\.StopWithWaitOnAWorkerThatIgnoresIt' || status=$?
+  check_reports "$reports" "$dir/ctest-junit.xml" || status=1
+  return $status
+}
+
+stage_tsan() {
+  local dir=build-tsan reports=$PWD/build-tsan/sanitizer-reports
+  TARVELO_BUILD_DIR=$dir TARVELO_BUILD_TYPE=Debug TARVELO_BUILD_TARGETS=threaded-tests \
+    scripts/build.sh -DTARVELO_SANITIZE=thread -DTARVELO_BUILD_BENCH=OFF
+  built
+  fresh_reports "$reports"
+  local status=0
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
+    ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$PWD/$dir/ctest-junit.xml" \
+    -L threads || status=$?
+  check_reports "$reports" "$dir/ctest-junit.xml" || status=1
+  return $status
+}
+
+stage_fuzz() {
+  local dir=build-fuzz
+  CC=clang CXX=clang++ TARVELO_BUILD_DIR=$dir TARVELO_BUILD_TARGETS=fuzzers scripts/build.sh \
+    -DTARVELO_BUILD_FUZZ=ON -DTARVELO_BUILD_TESTS=OFF -DTARVELO_BUILD_BENCH=OFF \
+    -DTARVELO_BUILD_GUI=OFF
+  built
+  local runs=$dir/fuzz-runs crashes=$dir/fuzz-crashes status=0
+  rm -rf "$runs"
+  mkdir -p "$runs" "$crashes"
+  while IFS=$'\t' read -r name corpus; do
+    # The committed corpus stays as it is: new inputs go to the copy.
+    mkdir -p "$runs/$name"
+    cp -r "$corpus" "$runs/$name/corpus"
+    echo "fuzzing $name for ${fuzz_seconds}s"
+    if ! "$dir/bin/$name" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$crashes/$name-" "$runs/$name/corpus" >"$runs/$name/log" 2>&1; then
+      tail -n 60 "$runs/$name/log"
+      echo "$name failed; the input that did it is kept in $crashes"
+      status=1
+    else
+      grep -E '^stat::number_of_executed_units' "$runs/$name/log" || true
+    fi
+  done <"$dir/fuzzers.tsv"
+  return $status
+}
+
+for stage in $stages; do
+  case $stage in
+    plain | asan | tsan | fuzz) ;;
+    *) echo "unknown stage '$stage' (plain, asan, tsan, fuzz)" >&2; exit 2 ;;
+  esac
+done
+# Every stage runs even after one failed, so one run shows all that is wrong.
+failed=()
+for stage in $stages; do
+  started=$SECONDS
+  echo "=== stage $stage"
+  # Not as a condition: set -e would be off inside the stage.
+  set +e
+  (set -e; "stage_$stage")
+  status=$?
+  set -e
+  if [ $status -eq 0 ]; then
+    echo "=== stage $stage passed in $((SECONDS - started)) s"
+  else
+    echo "=== stage $stage FAILED after $((SECONDS - started)) s"
+    failed+=("$stage")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed stages: ${failed[*]}"
+  exit 1
+fi

@@ -3,8 +3,9 @@
 #include <QEvent>
 #include <QTreeWidget>
 
-ListColumnWidths::ListColumnWidths(QTreeWidget& list) : QObject(&list), m_list(list) {
-    m_list.viewport()->installEventFilter(this);
+ListColumnWidths::ListColumnWidths(QTreeWidget& list)
+    : QObject(&list), m_list(list), m_viewport(list.viewport()) {
+    m_viewport->installEventFilter(this);
 }
 
 void ListColumnWidths::SetFractions(std::vector<double> fractions) {
@@ -21,7 +22,7 @@ void ListColumnWidths::Apply() {
 }
 
 bool ListColumnWidths::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list.viewport() && event->type() == QEvent::Resize) {
+    if (watched == m_viewport && event->type() == QEvent::Resize) {
         Apply();
     }
     return QObject::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QTreeWidget;
+class QWidget;
 
 class ListColumnWidths : public QObject {
     Q_OBJECT
@@ -20,5 +21,8 @@ protected:
 
 private:
     QTreeWidget& m_list;
+    // Kept rather than asked of the list: the viewport still sends events while the list is
+    // half destroyed, when calling into it is no longer allowed.
+    QWidget* m_viewport;
     std::vector<double> m_fractions;
 };

@@ -149,7 +149,8 @@ void FakeDriver::serve(int fd) {
         std::this_thread::sleep_for(delay_);
         --inFlight_;
         bool refused = false;
-        if (header->oid == platform::ioctl::kOidPrivateRequest && buffer.size() == platform::ioctl::kFrameSize) {
+        if (header->oid == platform::ioctl::kOidPrivateRequest &&
+            buffer.size() == platform::ioctl::kFrameSize) {
             refused = !answerPrivateRequest(buffer.data() + platform::ioctl::kBodyOffset);
         }
         wire::ReplyHeader reply{refused ? wire::kStatusFailure : wire::kStatusSuccess,
@@ -182,8 +183,13 @@ void FakeDriver::serve(int fd) {
         if (reply_ == FakeReply::WrongMagic) {
             std::memcpy(replyBytes, "XXXX", 4);
         }
-        std::vector<uint8_t> out(replyBytes, replyBytes + sizeof replyBytes);
-        out.insert(out.end(), buffer.begin(), buffer.end());
+        // Sized first and copied into: GCC's -Warray-bounds misreads a range insert after a
+        // 16-byte start at -O2 with AddressSanitizer.
+        std::vector<uint8_t> out(sizeof replyBytes + buffer.size());
+        std::memcpy(out.data(), replyBytes, sizeof replyBytes);
+        if (!buffer.empty()) {
+            std::memcpy(out.data() + sizeof replyBytes, buffer.data(), buffer.size());
+        }
         if (reply_ == FakeReply::ShortReply) {
             out.resize(out.size() / 2);
             writeAll(fd, out.data(), out.size());

@@ -130,6 +130,9 @@ TEST(Thread, WaitTimesOutWhileTheWorkerRuns) {
 }
 
 TEST(Thread, DestroyingThreadsThatNeverRanLeavesNoWorkerBehind) {
+    // A sanitizer runtime starts its own helper thread with the process's first thread: make
+    // that happen before counting.
+    std::thread([] {}).join();
     int before = threadCount();
     {
         std::vector<std::unique_ptr<ProbeThread>> threads;
