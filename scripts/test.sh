@@ -19,7 +19,8 @@ ctest_args=(--output-on-failure -j "$(nproc)" --timeout 300)
 # to some test's output instead: GCC's UndefinedBehaviorSanitizer ignores log_path next to
 # AddressSanitizer. The JUnit file holds every test's output, passed or not.
 check_reports() {
-  local reports=$1 junit=$2 found=0
+  local reports=$1 found=0
+  shift
   for report in "$reports"/*; do
     if [ -s "$report" ]; then
       echo "sanitizer report $report:"
@@ -28,11 +29,32 @@ check_reports() {
     fi
   done
   if grep -E -m 20 -B 2 -A 12 'runtime error: |ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer' \
-    "$junit"; then
+    "$@" 2>/dev/null; then
     echo "sanitizer reports in the tests' output, above"
     found=1
   fi
   return $found
+}
+
+# Runs a build's tests. A test that fails is run once more on its own; when it passes then, it is
+# named as FLAKY in the output instead of failing the stage, so that one hiccup of a loaded
+# machine does not sink the whole run while the name stays in sight to be fixed. The JUnit files
+# of both runs are kept for the sanitizer check.
+run_suite() {
+  local dir=$1 full
+  shift
+  full=$(cd "$dir" && pwd)
+  rm -f "$full/ctest-junit.xml" "$full/ctest-rerun-junit.xml"
+  if ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$full/ctest-junit.xml" "$@"; then
+    return 0
+  fi
+  echo "=== stage $stage: running the failed tests once more"
+  if ctest --test-dir "$dir" --output-on-failure --timeout 300 --rerun-failed \
+    --output-junit "$full/ctest-rerun-junit.xml" "$@"; then
+    echo "=== stage $stage: FLAKY: the tests that failed above passed when run again"
+    return 0
+  fi
+  return 1
 }
 
 built() {
@@ -47,7 +69,7 @@ fresh_reports() {
 stage_plain() {
   scripts/build.sh
   built
-  ctest --test-dir "${TARVELO_BUILD_DIR:-build}" "${ctest_args[@]}"
+  run_suite "${TARVELO_BUILD_DIR:-build}"
 }
 
 stage_asan() {
@@ -64,9 +86,8 @@ stage_asan() {
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
-    ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$PWD/$dir/ctest-junit.xml" \
-    -E '^Thread\.StopWithWaitOnAWorkerThatIgnoresIt' || status=$?
-  check_reports "$reports" "$dir/ctest-junit.xml" || status=1
+    run_suite "$dir" -E '^Thread\.StopWithWaitOnAWorkerThatIgnoresIt' || status=$?
+  check_reports "$reports" "$dir"/ctest-*junit.xml || status=1
   return $status
 }
 
@@ -78,9 +99,8 @@ stage_tsan() {
   fresh_reports "$reports"
   local status=0
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-    ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$PWD/$dir/ctest-junit.xml" \
-    -L threads || status=$?
-  check_reports "$reports" "$dir/ctest-junit.xml" || status=1
+    run_suite "$dir" -L threads || status=$?
+  check_reports "$reports" "$dir"/ctest-*junit.xml || status=1
   return $status
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +94,17 @@ const Change kChanges[] = {
     {"Auto", {"profiles", "auto", "Old", "off"}},
 };
 
+// The shim goes first among the preloaded libraries. A program built with AddressSanitizer
+// wants its runtime there and refuses to start otherwise; the shim only wraps a few libc calls
+// and passes the rest on, so that order check is turned off for it.
+std::map<std::string, std::string> withStoreFault(const char* kind) {
+    std::map<std::string, std::string> env{{"LD_PRELOAD", STORE_FAULT_SHIM}, {"STORE_FAULT", kind}};
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        env["ASAN_OPTIONS"] = std::string(asan) + ":verify_asan_link_order=0";
+    }
+    return env;
+}
+
 class UnwritableStore : public StoreFixture,
                         public ::testing::TestWithParam<std::tuple<StoreFault, Change>> {};
 
@@ -104,8 +116,7 @@ TEST_P(UnwritableStore, TheSaveFailsWithAMessageAndWhatWasStoredStays) {
     ProgramRun listed = run({"profiles", "--json"});
     ASSERT_EQ(listed.status, 0);
 
-    ProgramRun failed =
-        run(change.args, {{"LD_PRELOAD", STORE_FAULT_SHIM}, {"STORE_FAULT", fault.kind}});
+    ProgramRun failed = run(change.args, withStoreFault(fault.kind));
     EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
     EXPECT_NE(failed.err.find(fault.kind == std::string("enospc") ? "No space left on device"
                                                                   : "Read-only file system"),

@@ -403,7 +403,9 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
                                   std::chrono::seconds(30)))
         << testsupport::sendControlLine(control, "state");
     ProgramWindows again;
-    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, program->process.pid(), again); }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, program->process.pid(), again); }))
+        << describeWindows(x, program->process.pid())
+        << (x.managerRunning() ? "" : "; the window manager has ended");
     x.run("xdotool mousemove --window " + again.tray + " 10 10 click --repeat 2 --delay 80 1");
     ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(again.main).viewable; }));
     keys(x, again.main, "Escape");

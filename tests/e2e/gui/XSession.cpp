@@ -69,7 +69,10 @@ bool XSession::startServer(int attempt) {
     display_ = freeDisplay(attempt);
     server_ = std::make_unique<testsupport::ChildProcess>(
         "/usr/bin/Xvfb",
-        std::vector<std::string>{display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // -noreset: by default the server resets when its last client leaves, and a client that
+        // connects during the reset (the manager, just after a probe) is refused.
+        std::vector<std::string>{display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                 "-noreset"});
     bool lostTheDisplay = false;
     bool up = waitUntil([&] {
         lostTheDisplay = !server_->running();

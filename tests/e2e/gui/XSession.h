@@ -35,6 +35,8 @@ public:
     XSession();
     ~XSession();
     bool ready() const { return ready_; }
+    // Whether the window manager is still running.
+    bool managerRunning() const { return windowManager_ && windowManager_->running(); }
     const std::string& display() const { return display_; }
     std::map<std::string, std::string> environment() const { return {{"DISPLAY", display_}}; }
 
