@@ -206,6 +206,7 @@ void CPoll::AutoConnectStep() {
         return;  // the next eligible tick tries the next member
     }
     m_app.m_connectCountdown = kConnectCountdownTicks;
+    m_countdownRestarts = 0;
     stations->SetConnected(&station);
     profiles->SetCurrent(profile, false);
     ResetStats(profile->PhyType != kPhyB);
@@ -295,9 +296,19 @@ void CPoll::CountdownStep() {
     CStationMngr* stations = m_app.Stations();
     CStation* station = stations != nullptr ? stations->GetConnected() : nullptr;
     if (station == nullptr) {
-        m_app.m_connectCountdown = kConnectCountdownTicks;
+        // The adapter may still be joining: wait again, but not for ever. A connection that
+        // never comes (a network out of reach, an adapter unplugged or restarted meanwhile,
+        // which forgets what it was told) would otherwise stop the automatic selection and the
+        // periodic refresh for good.
+        if (++m_countdownRestarts <= kMaxCountdownRestarts) {
+            m_app.m_connectCountdown = kConnectCountdownTicks;
+            return;
+        }
+        m_countdownRestarts = 0;
+        RequestRefresh(true);
         return;
     }
+    m_countdownRestarts = 0;
     station->Transfer(TRANSFER_READ);
     RequestRefresh(true);
 }

@@ -34,6 +34,9 @@ public:
     static constexpr int kAutoConnectEveryTicks = 3;
     static constexpr int kConnectCountdownTicks = 2;
     static constexpr int kCountdownIdle = -1;
+    // How many times a countdown that finds no connected station starts again before the
+    // automatic selection is free to try another profile.
+    static constexpr int kMaxCountdownRestarts = 5;
 
     CPoll(CPelmoraApp& app, Timing timing);
     // Stops the thread if it runs.
@@ -107,4 +110,6 @@ private:
     // Ticks since the previous totals were taken: what the counters' difference spans.
     int m_ticksSinceTotals = 0;
     int m_seconds = 0;
+    // Restarts of the current countdown that found no connected station; poller thread only.
+    int m_countdownRestarts = 0;
 };

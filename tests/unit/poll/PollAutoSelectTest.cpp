@@ -140,6 +140,28 @@ TEST_F(PollAutoSelectTest, AnAcceptedMemberHoldsTheSelectionUntilItIsReadBack) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), VAR_GET_SSID), codes.end());
 }
 
+TEST_F(PollAutoSelectTest, AConnectionThatNeverComesFreesTheSelectionAfterSomeRestarts) {
+    // Alpha is accepted but the adapter never associates (out of reach, or unplugged and
+    // forgetting it): the countdown starts again a few times, then the selection moves on.
+    ticks(1);
+    world.app.m_refreshPending = false;
+    int held = 0;
+    while (world.app.m_connectCountdown != CPoll::kCountdownIdle && held < 100) {
+        ticks(1);
+        ++held;
+        if (world.app.m_connectCountdown != CPoll::kCountdownIdle) {
+            ASSERT_FALSE(world.app.m_refreshPending) << "no refresh while the countdown runs";
+        }
+    }
+    EXPECT_GT(held, 3 * CPoll::kConnectCountdownTicks) << "the countdown started again";
+    EXPECT_LT(held, 100) << "the countdown never ended";
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha"}));
+    EXPECT_TRUE(world.app.m_refreshPending) << "the stations are looked at again";
+
+    ticks(CPoll::kAutoConnectEveryTicks);
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha", "Bravo"}));
+}
+
 TEST_F(PollAutoSelectTest, WrapsAroundAfterTheLastMember) {
     refused = {"Alpha", "Bravo", "Charlie"};
     ticks(12);
