@@ -83,7 +83,8 @@ stage_asan() {
   # the cancelled worker unwinds, the runtime's own __asan_handle_no_return calls its sigaltstack
   # interceptor, which checks a local of the runtime against stale stack poison and then fails an
   # internal check (asan_thread.cpp:371) describing it: no access of ours is involved, and
-  # valgrind's memcheck finds no error in that test. The plain and ThreadSanitizer stages run it.
+  # valgrind's memcheck reports nothing in the thread code on that test. The plain and
+  # ThreadSanitizer stages run it.
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
