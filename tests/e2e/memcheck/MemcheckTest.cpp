@@ -88,7 +88,9 @@ protected:
         ChildProcess child("/bin/sh", shell,
                            {{"W32N50_ADAPTERS", adapters.path()},
                             {"XDG_CONFIG_HOME", home.file("config")},
-                            {"XDG_DATA_HOME", home.file("data")}},
+                            {"XDG_DATA_HOME", home.file("data")},
+                            // The library's own account of a failure goes to standard error.
+                            {"TARVELO_DEBUG", "1"}},
                            work.file("out"), work.file("err"));
         result.status = child.wait(120s);
         result.out = testsupport::readFile(work.file("out"));
