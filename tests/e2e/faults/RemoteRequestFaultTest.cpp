@@ -40,6 +40,8 @@ const RemoteWork kRemoteWorks[] = {
     {"SetSsid", {"set-ssid", "Harbour"}, "21\n", "0\n"},
     // The console runs the adapter check on its adapter.
     {"Connect", {"connect"}, "50\n", "0\n"},
+    // One request built by the library's modem family.
+    {"ModemPeek", {"peek7"}, "21\n", "0\n"},
 };
 
 void PrintTo(const RemoteWork& work, std::ostream* out) {
