@@ -309,7 +309,9 @@ bool checkEdits(const Edits& edits, bool keyComplete, FILE* err) {
     return true;
 }
 
-int addProfile(CPelmoraApp& app, const CliArgs& options, FILE* in, FILE* out, FILE* err) {
+// The operations put their confirmation ("Added profile X") in `done`: it is printed only once
+// the change is known to be saved, since a failed save must not read as a success.
+int addProfile(CPelmoraApp& app, const CliArgs& options, FILE* in, std::string& done, FILE* err) {
     if (!options.value("name") || !options.value("ssid")) {
         throw UsageError("a new profile needs --name and --ssid");
     }
@@ -333,12 +335,12 @@ int addProfile(CPelmoraApp& app, const CliArgs& options, FILE* in, FILE* out, FI
     }
     actions.FinishNewProfile(name, false);
     const CProfile* added = profiles.FindProfile(name);
-    std::fprintf(out, "Added profile %s\n", added != nullptr ? added->ProfName.c_str() : "");
+    done = "Added profile " + (added != nullptr ? added->ProfName : std::string()) + "\n";
     return kExitOk;
 }
 
 int editProfile(CPelmoraApp& app, const std::string& name, const CliArgs& options, FILE* in,
-                FILE* out, FILE* err) {
+                std::string& done, FILE* err) {
     CProfile* profile = app.ProfileManager()->FindProfile(name);
     if (profile == nullptr) {
         std::fprintf(err, "tarvelo: no profile named %s\n", name.c_str());
@@ -358,22 +360,22 @@ int editProfile(CPelmoraApp& app, const std::string& name, const CliArgs& option
         return kExitUsage;
     }
     actions.FinishEdit(current, wasMember, oldPriority);
-    std::fprintf(out, "Saved profile %s\n", current.c_str());
+    done = "Saved profile " + current + "\n";
     return kExitOk;
 }
 
 int runOperation(CPelmoraApp& app, const std::string& operation, const CliArgs& options, FILE* in,
-                 FILE* out, FILE* err) {
+                 FILE* out, std::string& done, FILE* err) {
     CProfileMngr& profiles = *app.ProfileManager();
     CProfileActions actions(app);
     if (operation == "add") {
         options.expectPositional(1, 1);
-        return addProfile(app, options, in, out, err);
+        return addProfile(app, options, in, done, err);
     }
     options.expectPositional(2, operation == "auto" ? 3 : 2);
     const std::string& name = options.positional()[1];
     if (operation == "edit") {
-        return editProfile(app, name, options, in, out, err);
+        return editProfile(app, name, options, in, done, err);
     }
     CProfile* profile = profiles.FindProfile(name);
     if (profile == nullptr) {
@@ -393,7 +395,7 @@ int runOperation(CPelmoraApp& app, const std::string& operation, const CliArgs& 
             return kExitFailure;
         }
         actions.FinishNewProfile(copy, false);
-        std::fprintf(out, "Added profile %s\n", copy.c_str());
+        done = "Added profile " + copy + "\n";
         return kExitOk;
     }
     if (operation == "up" || operation == "down") {
@@ -445,8 +447,13 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
     if (operation == "list") {
         return listProfiles(*session->app().ProfileManager(), options.has("json"), out);
     }
-    int status = runOperation(session->app(), operation, options, in, out, err);
-    return status == kExitOk && session->saveFailed() ? kExitFailure : status;
+    std::string done;
+    int status = runOperation(session->app(), operation, options, in, out, done, err);
+    if (session->saveFailed()) {
+        return status == kExitOk ? kExitFailure : status;
+    }
+    std::fputs(done.c_str(), out);
+    return status;
 }
 
 }  // namespace cli

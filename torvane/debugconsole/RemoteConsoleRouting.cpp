@@ -5,7 +5,8 @@
 #include "LibraryObjects.h"
 
 bool isRoutedToRemoteConsole() {
-    return CHalvoxCore::instance().remoteConsole().isActive();
+    CHalvoxCore* core = libraryObjects().core;
+    return core != nullptr && core->remoteConsole().isActive();
 }
 
 int connectRemoteConsole() {

@@ -1,9 +1,12 @@
 #pragma once
 // The exports' choice between the local adapter link and a remote console (a RemoteConsole
-// element in Halvox.xml at load). Called inside an export's call frame.
+// element in Halvox.xml at load).
 #include "torvane.h"
 
+// Callable without the library lock: the routing is settled at load.
 bool isRoutedToRemoteConsole();
+// The exchanges below need no call frame; they let the calling thread's hold on the library
+// lock go while the console works, since a console on this machine takes that lock to serve.
 // MIVO_OK when the console answers the adapter check, else MIVO_ERR_NO_ADAPTER.
 int connectRemoteConsole();
 // MIVO_OK with the console's reply in the record, else MIVO_ERR_EXCHANGE, record unchanged.

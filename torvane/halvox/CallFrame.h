@@ -29,15 +29,10 @@ private:
     platform::NamedLock* m_lock;
 };
 
-// Runs `body` inside a call frame; `failure` is returned when the library is not ready or the
-// body raises.
+// Runs `body`; `failure` is returned when it raises, so that no exception leaves the library.
 template <typename Result, typename Body>
-Result runExport(const char* name, Result failure, Body&& body) {
+Result runContained(const char* name, Result failure, Body&& body) {
     try {
-        CallFrame frame;
-        if (!frame.ready()) {
-            return failure;
-        }
         return body();
     } catch (const std::exception& error) {
         platform::debugPrintf("\n%s: %s", name, error.what());
@@ -45,4 +40,17 @@ Result runExport(const char* name, Result failure, Body&& body) {
         platform::debugPrintf("\n%s: unexpected exception", name);
     }
     return failure;
+}
+
+// Runs `body` inside a call frame; `failure` is returned when the library is not ready or the
+// body raises.
+template <typename Result, typename Body>
+Result runExport(const char* name, Result failure, Body&& body) {
+    return runContained(name, failure, [&]() -> Result {
+        CallFrame frame;
+        if (!frame.ready()) {
+            return failure;
+        }
+        return body();
+    });
 }

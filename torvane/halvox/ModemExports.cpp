@@ -1,10 +1,14 @@
 // The modem debug family of the library's exports: each fills one record and sends it through
-// mivo_exec_oid, which takes the library lock again on the same thread.
+// mivo_exec_oid, which takes the library lock again on the same thread. Routed to a remote
+// console, they stay outside the lock as mivo_exec_oid does: holding it would make the call wait
+// for the console past its own time-out.
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "CallFrame.h"
 #include "ModemRequest.h"
+#include "RemoteConsoleRouting.h"
 #include "torvane.h"
 
 namespace {
@@ -31,32 +35,40 @@ int poke(uint8_t space, uint32_t address, uint32_t value) {
     return mivo_exec_oid(request.get());
 }
 
+template <typename Body>
+int runModemExport(const char* name, Body&& body) {
+    if (isRoutedToRemoteConsole()) {
+        return runContained(name, MIVO_ERR_EXCHANGE, std::forward<Body>(body));
+    }
+    return runExport(name, MIVO_ERR_EXCHANGE, std::forward<Body>(body));
+}
+
 }  // namespace
 
 extern "C" {
 
 int mivo_modem_peek7(uint32_t address, uint32_t* value) {
-    return runExport("mivo_modem_peek7", MIVO_ERR_EXCHANGE,
-                     [&] { return peek(modem::kRegisterSpace7, address, value); });
+    return runModemExport("mivo_modem_peek7",
+                          [&] { return peek(modem::kRegisterSpace7, address, value); });
 }
 
 int mivo_modem_peek9(uint32_t address, uint32_t* value) {
-    return runExport("mivo_modem_peek9", MIVO_ERR_EXCHANGE,
-                     [&] { return peek(modem::kRegisterSpace9, address, value); });
+    return runModemExport("mivo_modem_peek9",
+                          [&] { return peek(modem::kRegisterSpace9, address, value); });
 }
 
 int mivo_modem_poke7(uint32_t address, uint32_t value) {
-    return runExport("mivo_modem_poke7", MIVO_ERR_EXCHANGE,
-                     [&] { return poke(modem::kRegisterSpace7, address, value); });
+    return runModemExport("mivo_modem_poke7",
+                          [&] { return poke(modem::kRegisterSpace7, address, value); });
 }
 
 int mivo_modem_poke9(uint32_t address, uint32_t value) {
-    return runExport("mivo_modem_poke9", MIVO_ERR_EXCHANGE,
-                     [&] { return poke(modem::kRegisterSpace9, address, value); });
+    return runModemExport("mivo_modem_poke9",
+                          [&] { return poke(modem::kRegisterSpace9, address, value); });
 }
 
 int mivo_modem_read_eeprom(void* destination, uint32_t offset, uint32_t length) {
-    return runExport("mivo_modem_read_eeprom", MIVO_ERR_EXCHANGE, [&] {
+    return runModemExport("mivo_modem_read_eeprom", [&] {
         auto request = newRequest();
         if ((destination == nullptr && length > 0) ||
             !modem::buildEepromRead(*request, offset, length)) {
@@ -71,7 +83,7 @@ int mivo_modem_read_eeprom(void* destination, uint32_t offset, uint32_t length) 
 }
 
 int mivo_modem_write_eeprom(const void* source, uint32_t offset, uint32_t length) {
-    return runExport("mivo_modem_write_eeprom", MIVO_ERR_EXCHANGE, [&] {
+    return runModemExport("mivo_modem_write_eeprom", [&] {
         auto request = newRequest();
         if (!modem::buildEepromWrite(*request, source, offset, length)) {
             return MIVO_ERR_EXCHANGE;
@@ -81,7 +93,7 @@ int mivo_modem_write_eeprom(const void* source, uint32_t offset, uint32_t length
 }
 
 int mivo_modem_misc_msg(const void* source, uint32_t length) {
-    return runExport("mivo_modem_misc_msg", MIVO_ERR_EXCHANGE, [&] {
+    return runModemExport("mivo_modem_misc_msg", [&] {
         auto request = newRequest();
         if (!modem::buildMessage(*request, source, length)) {
             return MIVO_ERR_EXCHANGE;

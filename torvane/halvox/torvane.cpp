@@ -19,15 +19,20 @@ constexpr char kSearchName[] = "SEARCH";
 
 extern "C" {
 
+// Requests for a remote console run outside the library lock. A console on this machine holds
+// that lock while its adapter answers, up to its own time-out: waiting for the lock, before or
+// after the exchange, would stretch the call past the time-out the caller configured. The
+// connection keeps a process's requests in order.
 int mivo_connect(const char* name) {
+    if (name != nullptr && isRoutedToRemoteConsole()) {
+        return runContained("mivo_connect", MIVO_ERR_NO_ADAPTER, connectRemoteConsole);
+    }
     return runExport("mivo_connect", MIVO_ERR_NO_ADAPTER, [&] {
         if (name == nullptr) {
             return MIVO_ERR_NO_ADAPTER;
         }
-        if (isRoutedToRemoteConsole()) {
-            return connectRemoteConsole();
-        }
-        std::string adapterName = std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
+        std::string adapterName =
+            std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
         CIoctl_if& link = CHalvoxCore::instance().link();
         link.connect(adapterName);
         return link.isOpen() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
@@ -45,12 +50,13 @@ int mivo_disconnect(void) {
 }
 
 int mivo_exec_oid(OidRequest* request) {
+    if (request != nullptr && isRoutedToRemoteConsole()) {
+        return runContained("mivo_exec_oid", MIVO_ERR_EXCHANGE,
+                            [&] { return execOidOnRemoteConsole(request); });
+    }
     return runExport("mivo_exec_oid", MIVO_ERR_EXCHANGE, [&] {
         if (request == nullptr) {
             return MIVO_ERR_EXCHANGE;
-        }
-        if (isRoutedToRemoteConsole()) {
-            return execOidOnRemoteConsole(request);
         }
         bool ok = CHalvoxCore::instance().link().sendIoctlMessage(request, platform::ioctl::kGuard);
         return ok ? MIVO_OK : MIVO_ERR_EXCHANGE;

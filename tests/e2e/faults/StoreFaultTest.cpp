@@ -90,6 +90,7 @@ const StoreFault kStoreFaults[] = {{"DiskFull", "enospc"}, {"ReadOnly", "erofs"}
 const Change kChanges[] = {
     {"Add", {"profiles", "add", "--name", "New", "--ssid", "New net"}},
     {"Edit", {"profiles", "edit", "Old", "--ssid", "Changed net"}},
+    {"Duplicate", {"profiles", "duplicate", "Old"}},
     {"Remove", {"profiles", "remove", "Old"}},
     {"Auto", {"profiles", "auto", "Old", "off"}},
 };
@@ -118,6 +119,7 @@ TEST_P(UnwritableStore, TheSaveFailsWithAMessageAndWhatWasStoredStays) {
 
     ProgramRun failed = run(change.args, withStoreFault(fault.kind));
     EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
+    EXPECT_EQ(failed.out, "") << "a confirmation of a change that was not saved";
     EXPECT_NE(failed.err.find(fault.kind == std::string("enospc") ? "No space left on device"
                                                                   : "Read-only file system"),
               std::string::npos)

@@ -4,6 +4,7 @@
 //   connect         the result of mivo_connect("SEARCH")
 //   set-ssid TEXT   the result of setting the network name
 //   get-ssid        the result and the network name read back
+//   peek7           the result of reading modem register 0 (space 7)
 //   wait-file PATH  waits (up to 20 s) until PATH exists; prints "go"
 //   parallel N      two threads make N requests each at once; prints how many succeeded
 #include <sys/stat.h>
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
             int result = mivo_exec_oid(request.get());
             std::printf("%d %.*s\n", result, request->data[0],
                         reinterpret_cast<const char*>(request->data + 1));
+        } else if (command == "peek7") {
+            uint32_t value = 0;
+            std::printf("%d\n", mivo_modem_peek7(0, &value));
         } else if (command == "parallel" && hasValue) {
             std::printf("%d\n", requestsInParallel(std::atoi(argv[++i])));
         } else if (command == "wait-file" && hasValue) {
