@@ -10,6 +10,13 @@ using platform::RegistryTree;
 using platform::RegistryValue;
 using platform::RegistryValueType;
 
+namespace {
+
+// A failure repeated within this time of its last occurrence belongs to the same change.
+constexpr auto kRepeatedFailureWindow = std::chrono::seconds(2);
+
+}  // namespace
+
 RegistryAppProfile::RegistryAppProfile(platform::RegistryStore& store, MessageService& messages,
                                        std::string applicationKey)
     : store_(store), messages_(messages), applicationKey_(std::move(applicationKey)) {}
@@ -122,10 +129,16 @@ bool RegistryAppProfile::commitNow(const RegistryBatch& changes, ThreadState& st
     state.lastError = store_.lastErrorText();
     platform::debugPrintf("\nCannot save the settings in %s: %s", store_.filePath().c_str(),
                           state.lastError.c_str());
-    // Called under mutex_; the user is told once the lock is let go.
-    failureReports_.push_back("The settings could not be saved in " + store_.filePath() + ": " +
-                              state.lastError + ".");
     ++failedCommits_;
+    // Called under mutex_; the user is told once the lock is let go.
+    std::string report =
+        "The settings could not be saved in " + store_.filePath() + ": " + state.lastError + ".";
+    auto now = std::chrono::steady_clock::now();
+    if (report != lastReportedFailure_ || now - lastReportedAt_ > kRepeatedFailureWindow) {
+        failureReports_.push_back(report);
+        lastReportedFailure_ = std::move(report);
+    }
+    lastReportedAt_ = now;
     return false;
 }
 

@@ -5,6 +5,7 @@
 // output. Thread-safe: each
 // thread has its own batch.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -70,5 +71,9 @@ private:
     std::mutex mutex_;
     std::map<std::thread::id, ThreadState> threads_;
     std::vector<std::string> failureReports_;  // shown by the next showStoreProblems
+    // The last failure reported and when: one change often commits several times in a row, and
+    // the user is told of the same failure once.
+    std::string lastReportedFailure_;
+    std::chrono::steady_clock::time_point lastReportedAt_;
     std::atomic<int> failedCommits_{0};
 };

@@ -124,6 +124,11 @@ TEST_P(UnwritableStore, TheSaveFailsWithAMessageAndWhatWasStoredStays) {
                                                                   : "Read-only file system"),
               std::string::npos)
         << failed.err;
+    const std::string told = "could not be saved";
+    size_t first = failed.err.find(told);
+    EXPECT_EQ(failed.err.find(told, first + 1), std::string::npos)
+        << "the user is told of the failure once:\n"
+        << failed.err;
 
     EXPECT_EQ(testsupport::readFile(storeFile()), stored);
     EXPECT_EQ(storeMode(), 0600u);
