@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -128,6 +129,11 @@ TEST_P(ChangeWhileAnotherReads, TheChangeOutlivesTheReader) {
     ASSERT_EQ(changed.status, 0) << changed.err;
     EXPECT_EQ(scan.wait(60s), 0) << testsupport::readFile(work.file("scan.err"));
 
+    // Looked at before listing: a listing could write the count again.
+    char count[sizeof("\"NumOfProfiles\"=dword:00000000")];
+    std::snprintf(count, sizeof(count), "\"NumOfProfiles\"=dword:%08zx", change.expected.size());
+    std::string stored = testsupport::readFile(home.file("config") + "/Tarvelo/registry.reg");
+    EXPECT_NE(stored.find(count), std::string::npos) << stored;
     EXPECT_EQ(profileNames(), change.expected);
 }
 
