@@ -6,6 +6,7 @@
 
 #include "CommVarList.h"
 #include "DriverVars.h"
+#include "ProfilesOwner.h"
 #include "RegistryAppProfile.h"
 #include "StationMngr.h"
 #include "VarFormatters.h"
@@ -33,8 +34,11 @@ CliSession::CliSession(Options options, FILE* err) : m_err(err), m_messages(err)
     m_registry = std::make_unique<platform::RegistryStore>(*storePath);
     m_store = std::make_unique<RegistryAppProfile>(*m_registry, m_messages);
     m_protector = std::make_unique<platform::UserDataProtector>(*keyPath);
-    m_app = std::make_unique<CPelmoraApp>(CPelmoraApp::Services{
-        m_library, *m_store, *m_protector, m_messages, {}, {}, false, options.scanAtStart});
+    CPelmoraApp::Services services{m_library, *m_store, *m_protector, m_messages, {}};
+    services.runPoller = false;
+    services.scanAtStart = options.scanAtStart;
+    services.saveProfilesAtExit = options.ownsProfiles;
+    m_app = std::make_unique<CPelmoraApp>(std::move(services));
     m_adapterFound = m_app->Start();
 }
 
@@ -112,6 +116,16 @@ CliSession::MainSection::MainSection(CPelmoraApp& app) : m_app(app) {
 
 CliSession::MainSection::~MainSection() {
     m_app.UnlockSection(Section::Main);
+}
+
+bool claimProfiles(CProfilesOwner& owner, FILE* err) {
+    if (owner.ClaimForCommand()) {
+        return true;
+    }
+    std::fprintf(err,
+                 "tarvelo: the profiles cannot be changed while pelmora is running; close "
+                 "pelmora first, or make the change in its window\n");
+    return false;
 }
 
 bool openSession(std::optional<CliSession>& session, CliSession::Options options, FILE* err,

@@ -12,6 +12,7 @@
 #include "PelmoraApp.h"
 #include "TorvaneLibrary.h"
 
+class CProfilesOwner;
 class RegistryAppProfile;
 namespace platform {
 class RegistryStore;
@@ -25,6 +26,9 @@ public:
     struct Options {
         // Start a scan when the station manager is created, as the program does.
         bool scanAtStart = false;
+        // The command owns the profiles (CProfilesOwner) and may write them all back at its
+        // end; other commands leave the stored profiles as they find them.
+        bool ownsProfiles = false;
     };
     enum class ScanOutcome { Finished, Failed, TimedOut };
 
@@ -73,6 +77,10 @@ private:
     std::unique_ptr<CPelmoraApp> m_app;
     bool m_adapterFound = false;
 };
+
+// For a command that changes the profiles, before its session opens: false, with the reason on
+// `err`, while pelmora runs.
+bool claimProfiles(CProfilesOwner& owner, FILE* err);
 
 // Opens the model for a command. Reports on `err` and returns false when the user's store
 // cannot be opened or, with `needAdapter`, when no adapter is found.

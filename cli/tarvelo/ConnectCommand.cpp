@@ -10,6 +10,7 @@
 #include "KeyInput.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
+#include "ProfilesOwner.h"
 #include "SiteActions.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -34,7 +35,8 @@ constexpr const char* kHelp =
     "--key-index N (1 to 4, the security page's Key1: to Key4:) and --wep-key-file FILE, a\n"
     "file holding the 10 or 26 hexadecimal digits, or - for standard input.\n"
     "--profile connects with the profile NAME, as the Profiles page's Connect does.\n"
-    "Then waits at most S seconds (default 15) for the adapter to associate.\n";
+    "Then waits at most S seconds (default 15) for the adapter to associate.\n"
+    "While pelmora runs, --ssid is refused (exit status 1): it would change the profiles.\n";
 
 // The strongest station of the network, the first met on a tie.
 CStation* strongestStation(CStationMngr& stations, const std::string& netName) {
@@ -153,8 +155,14 @@ int runConnectCommand(const std::vector<std::string>& args, FILE* in, FILE* out,
                      StringTable::Load(string_id::kDefineSecurityKey).c_str());
         return kExitUsage;
     }
+    // Connecting to a network replaces its profile, so that form owns the profiles until the
+    // session has saved. Declared first, the claim is let go after it.
+    CProfilesOwner owner;
+    if (ssid && !claimProfiles(owner, err)) {
+        return kExitFailure;
+    }
     std::optional<CliSession> session;
-    if (!openSession(session, {}, err, true)) {
+    if (!openSession(session, {.ownsProfiles = ssid.has_value()}, err, true)) {
         return kExitFailure;
     }
     if (ssid) {

@@ -11,9 +11,9 @@
 #include "Output.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
+#include "ProfilesOwner.h"
 #include "Station.h"
 #include "StringTable.h"
-#include "platform/NamedLock.h"
 
 namespace cli {
 
@@ -30,7 +30,6 @@ constexpr int kMaxChannel = 255;
 constexpr int kShortKeyBits = 64;
 constexpr int kLongKeyBits = 128;
 constexpr const char* kHiddenKey = "**********";
-constexpr const char* kProfilesLockName = "TarveloProfilesCommand";
 
 constexpr const char* kHelp =
     "Usage: tarvelo profiles [--json]\n"
@@ -56,7 +55,11 @@ constexpr const char* kHelp =
     "  --auto on|off            membership of the automatic selection\n"
     "\n"
     "A name has 1 to 19 characters, a network name 1 to 32. Keys are never shown unless\n"
-    "--show-keys is given.\n";
+    "--show-keys is given. While pelmora runs, the profiles can be listed and shown but not\n"
+    "changed here (exit status 1).\n";
+
+const std::set<std::string> kOperations = {"list",      "show", "add",  "edit", "remove",
+                                           "duplicate", "up",   "down", "auto"};
 
 const std::set<std::string> kSettingOptions = {
     "name",       "ssid",     "mode",      "phy",          "channel",
@@ -431,16 +434,21 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
         return kExitOk;
     }
     std::string operation = options.positional().empty() ? "list" : options.positional()[0];
+    if (kOperations.count(operation) == 0) {
+        throw UsageError("unknown profiles operation '" + operation + "'");
+    }
     if (operation == "list") {
         options.expectPositional(0, 1);
     }
-    // The profiles are read when the session opens and saved as a whole when it closes: another
-    // process changing them in between would have its change overwritten, so the whole command
-    // runs under a lock of the user's. Declared first, it is let go after the session has saved.
-    platform::NamedLock profilesLock(kProfilesLockName);
-    platform::NamedLockGuard profilesHeld(profilesLock);
+    // A change reads the profiles when the session opens and saves them when it closes, so it
+    // owns them throughout. Declared first, the claim is let go after the session has saved.
+    bool reading = operation == "list" || operation == "show";
+    CProfilesOwner owner;
+    if (!reading && !claimProfiles(owner, err)) {
+        return kExitFailure;
+    }
     std::optional<CliSession> session;
-    if (!openSession(session, {}, err, false)) {
+    if (!openSession(session, {.ownsProfiles = !reading}, err, false)) {
         return kExitFailure;
     }
     CliSession::MainSection main(session->app());

@@ -10,6 +10,7 @@
 #include "MessageBoxService.h"
 #include "PelmoraDlg.h"
 #include "PollPeriodSetting.h"
+#include "ProfilesOwner.h"
 #include "RegistryAppProfile.h"
 #include "ServiceControl.h"
 #include "TorvaneLibrary.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
 constexpr int kStoreUnusable = 1;
+constexpr int kAlreadyRunning = 1;
 
 // Stopping the zero-configuration service is best effort: a system without it (or without a
 // service manager) gets the failure printed and the program goes on.
@@ -76,6 +78,16 @@ void CPelmoraWinApp::ExitInstance() {
 }
 
 int CPelmoraWinApp::RunProgram(int argc, char** argv) {
+    // A second copy would read the profiles and, at its end, write its own copy of them over
+    // the changes made in the first.
+    CProfilesOwner profilesOwner;
+    if (!profilesOwner.ClaimForProgram()) {
+        std::fputs(
+            "pelmora: the Tarvelo Utility is already running for this user; its icon is in the "
+            "notification area.\n",
+            stderr);
+        return kAlreadyRunning;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
     QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));
@@ -101,6 +113,7 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     services.pollTiming.period = CPollPeriodSetting::FromEnvironment();
     CPelmoraWinApp program(std::move(services));
     program.InitInstance();
+    profilesOwner.ProgramStarted();
     program.Run();
     program.ExitInstance();
     return 0;

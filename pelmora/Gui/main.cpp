@@ -24,7 +24,11 @@ void printUsage() {
         "  TARVELO_DEBUG=1         diagnostics of every component on standard error\n"
         "  TARVELO_POLL_PERIOD_MS  the poller's period for soak tests (1 to 60000, default 1000)\n"
         "\n"
-        "Exit status: 0 once closed, 1 when the settings folder cannot be used.\n",
+        "One copy runs for each user: while it runs, another exits at once and tarvelo does\n"
+        "not change the profiles.\n"
+        "\n"
+        "Exit status: 0 once closed, 1 when the settings folder cannot be used or the program\n"
+        "is already running.\n",
         stdout);
 }
 

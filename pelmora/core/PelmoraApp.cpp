@@ -90,9 +90,9 @@ bool CPelmoraApp::Start() {
 
 void CPelmoraApp::CreateManagers() {
     m_cards = std::make_unique<CCardMngr>();
-    m_profiles =
-        std::make_unique<CProfileMngr>(*m_profileContext, m_services.messages,
-                                       [this]() -> CProfile* { return ConnectedStation(); });
+    m_profiles = std::make_unique<CProfileMngr>(
+        *m_profileContext, m_services.messages,
+        [this]() -> CProfile* { return ConnectedStation(); }, m_services.saveProfilesAtExit);
     m_stations = std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
                                                 m_services.scanAtStart);
     m_managersReady = true;

@@ -71,6 +71,9 @@ public:
         bool runPoller = true;
         // Whether the station manager starts a scan when it is created.
         bool scanAtStart = true;
+        // Whether exit processing writes every profile back; only the owner of the profiles
+        // (see CProfilesOwner) may.
+        bool saveProfilesAtExit = true;
     };
 
     // The calling thread becomes the user-interface thread of the sections.

@@ -42,14 +42,19 @@ int sectionIndex(const std::string& section) {
 }  // namespace
 
 CProfileMngr::CProfileMngr(ProfileContext& context, MessageService& messages,
-                           std::function<CProfile*()> connectedStation)
-    : m_context(context), m_messages(messages), m_connectedStation(std::move(connectedStation)) {
+                           std::function<CProfile*()> connectedStation, bool saveAtExit)
+    : m_context(context),
+      m_messages(messages),
+      m_connectedStation(std::move(connectedStation)),
+      m_saveAtExit(saveAtExit) {
     m_context.setProfileCounter([this] { return GetCount(); });
     LoadProfiles();
 }
 
 CProfileMngr::~CProfileMngr() {
-    SaveAll();
+    if (m_saveAtExit) {
+        SaveAll();
+    }
     m_context.setProfileCounter({});
 }
 

@@ -28,10 +28,12 @@ public:
     static constexpr const char* kConnectedStationName = "ConnectedStation";
 
     // `connectedStation` gives the station manager's associated station (or null) at the time
-    // of the call. Loads the profiles.
+    // of the call. Loads the profiles. Without `saveAtExit`, only the changes made through the
+    // manager are saved: a process that does not own the profiles must not write back its
+    // copy of them over another's changes.
     CProfileMngr(ProfileContext& context, MessageService& messages,
-                 std::function<CProfile*()> connectedStation = {});
-    // Saves all profiles, then frees them.
+                 std::function<CProfile*()> connectedStation = {}, bool saveAtExit = true);
+    // Saves all profiles (with `saveAtExit`), then frees them.
     virtual ~CProfileMngr();
     CProfileMngr(const CProfileMngr&) = delete;
     CProfileMngr& operator=(const CProfileMngr&) = delete;
@@ -87,6 +89,7 @@ private:
     ProfileContext& m_context;
     MessageService& m_messages;
     std::function<CProfile*()> m_connectedStation;
+    bool m_saveAtExit;
 
     std::string m_newName;
     ProfileMap m_profiles;
