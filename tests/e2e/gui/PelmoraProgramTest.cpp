@@ -318,7 +318,10 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     const pid_t pid = program->process.pid();
 
     ProgramWindows windows;
-    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, pid, windows); }));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return findWindows(x, pid, windows); }))
+        << describeWindows(x, pid) << "; window manager "
+        << (x.managerRunning() ? "running" : "gone") << "\n"
+        << testsupport::readFile(home.file("err"));
     x.run("xdotool mousemove --window " + windows.tray + " 10 10 click --repeat 2 --delay 80 1");
     ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
     // The automatic selection connects the seeded profile first.
