@@ -2,8 +2,7 @@
 // The application's profile over the user's registry store: sections are subkeys of the
 // application key. Problems the store meets (a damaged file kept aside, a commit that failed)
 // are shown to the user through the message service; failed commits also go to the debug
-// output. Thread-safe: each
-// thread has its own batch.
+// output. Thread-safe: each thread has its own batch.
 #include <atomic>
 #include <chrono>
 #include <map>

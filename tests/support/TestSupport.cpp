@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/time.h>
 #include <thread>
 
 extern char** environ;
@@ -171,7 +171,8 @@ std::string sendControlLine(const std::string& socketPath, const std::string& li
     std::string request = line + "\n";
     std::string reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
         char c = 0;
         while (::recv(fd, &c, 1, 0) == 1 && c != '\n') {
             reply += c;
@@ -186,6 +187,23 @@ std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& extraEnv,
+                      const std::string& outFile, const std::string& errFile,
+                      std::chrono::milliseconds limit) {
+    ProgramRun result;
+    auto started = std::chrono::steady_clock::now();
+    {
+        ChildProcess child(program, args, extraEnv, outFile, errFile);
+        result.status = child.wait(limit);
+    }
+    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    result.out = readFile(outFile);
+    result.err = readFile(errFile);
+    return result;
 }
 
 SimProcess::SimProcess(const std::string& adapterDir, const std::vector<std::string>& args,

@@ -69,6 +69,21 @@ std::string sendControlLine(const std::string& socketPath, const std::string& li
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+// A program run to its end: its exit status as ChildProcess::wait gives it, how long it took
+// and what it wrote.
+struct ProgramRun {
+    int status = -1;
+    std::chrono::milliseconds took{};
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` until it ends or `limit` passes, its output kept in `outFile` and `errFile`.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& extraEnv,
+                      const std::string& outFile, const std::string& errFile,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 // tarvelo-adapter-sim registering adapters in `adapterDir`, ready once every socket accepts.
 class SimProcess {
 public:

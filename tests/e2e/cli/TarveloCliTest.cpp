@@ -21,11 +21,7 @@ namespace {
 
 constexpr const char* kAdapter = "TarveloSim0";
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = testsupport::ProgramRun;
 
 class TarveloCli : public ::testing::Test {
 protected:
@@ -48,12 +44,8 @@ protected:
         return runProgram("/bin/sh", {"-c", testsupport::binDir() + "/tarvelo " + command});
     }
     CliRun runProgram(const std::string& program, const std::vector<std::string>& args) {
-        CliRun result;
-        ChildProcess child(program, args, environment(), work.file("out"), work.file("err"));
-        result.status = child.wait(60s);
-        result.out = testsupport::readFile(work.file("out"));
-        result.err = testsupport::readFile(work.file("err"));
-        return result;
+        return testsupport::runProgram(program, args, environment(), work.file("out"),
+                                       work.file("err"));
     }
     json runJson(const std::vector<std::string>& args) {
         CliRun result = run(args);

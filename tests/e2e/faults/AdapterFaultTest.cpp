@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 using testsupport::ChildProcess;
+using testsupport::ProgramRun;
 using testsupport::SimProcess;
 using testsupport::TempDir;
 using namespace std::chrono_literals;
@@ -44,13 +45,6 @@ void PrintTo(const Work& work, std::ostream* out) {
     *out << work.name;
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::chrono::milliseconds took{};
-    std::string out;
-    std::string err;
-};
-
 class AdapterFaultTest : public ::testing::TestWithParam<std::tuple<Work, FaultInfo>> {
 protected:
     void SetUp() override { ASSERT_TRUE(sim.ready()); }
@@ -62,16 +56,8 @@ protected:
                 {"XDG_DATA_HOME", home.file("data")}};
     }
     ProgramRun run(const Work& what) {
-        ProgramRun result;
-        auto started = std::chrono::steady_clock::now();
-        ChildProcess child(testsupport::binDir() + "/" + what.program, what.args, environment(),
-                           work.file("out"), work.file("err"));
-        result.status = child.wait(60s);
-        result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - started);
-        result.out = testsupport::readFile(work.file("out"));
-        result.err = testsupport::readFile(work.file("err"));
-        return result;
+        return testsupport::runProgram(testsupport::binDir() + "/" + what.program, what.args,
+                                       environment(), work.file("out"), work.file("err"));
     }
     TempDir adapters;
     TempDir home;

@@ -16,17 +16,12 @@
 
 using nlohmann::json;
 using testsupport::ChildProcess;
+using testsupport::ProgramRun;
 using testsupport::SimProcess;
 using testsupport::TempDir;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class ConcurrentProcesses : public ::testing::Test {
 protected:
@@ -42,13 +37,8 @@ protected:
     }
     ProgramRun tarvelo(const std::vector<std::string>& args) {
         std::string tag = std::to_string(++runs);
-        ChildProcess child(testsupport::binDir() + "/tarvelo", args, environment(),
-                           work.file("out" + tag), work.file("err" + tag));
-        ProgramRun result;
-        result.status = child.wait(60s);
-        result.out = testsupport::readFile(work.file("out" + tag));
-        result.err = testsupport::readFile(work.file("err" + tag));
-        return result;
+        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, environment(),
+                                       work.file("out" + tag), work.file("err" + tag));
     }
     // The names `tarvelo profiles` lists, sorted; the listing must be whole JSON.
     std::vector<std::string> profileNames() {

@@ -17,17 +17,12 @@
 
 using nlohmann::json;
 using testsupport::ChildProcess;
+using testsupport::ProgramRun;
 using testsupport::TempDir;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class StoreFixture {
 protected:
@@ -40,13 +35,8 @@ protected:
                    std::map<std::string, std::string> extra = {}, const std::string& tag = "") {
         auto env = environment();
         env.insert(extra.begin(), extra.end());
-        ProgramRun result;
-        ChildProcess child(testsupport::binDir() + "/tarvelo", args, env, work.file("out" + tag),
-                           work.file("err" + tag));
-        result.status = child.wait(60s);
-        result.out = testsupport::readFile(work.file("out" + tag));
-        result.err = testsupport::readFile(work.file("err" + tag));
-        return result;
+        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, env,
+                                       work.file("out" + tag), work.file("err" + tag));
     }
     std::string storeFolder() const { return home.file("config") + "/Tarvelo"; }
     std::string storeFile() const { return storeFolder() + "/registry.reg"; }

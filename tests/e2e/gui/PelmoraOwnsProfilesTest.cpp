@@ -19,17 +19,12 @@
 using guie2e::XSession;
 using nlohmann::json;
 using testsupport::ChildProcess;
+using testsupport::ProgramRun;
 using testsupport::SimProcess;
 using testsupport::TempDir;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 struct RefusedChange {
     const char* name;
@@ -68,13 +63,8 @@ protected:
     }
     ProgramRun tarvelo(const std::vector<std::string>& args) {
         std::string tag = std::to_string(++runs);
-        ChildProcess child(testsupport::binDir() + "/tarvelo", args, environment(),
-                           home.file("out" + tag), home.file("err" + tag));
-        ProgramRun result;
-        result.status = child.wait(60s);
-        result.out = testsupport::readFile(home.file("out" + tag));
-        result.err = testsupport::readFile(home.file("err" + tag));
-        return result;
+        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, environment(),
+                                       home.file("out" + tag), home.file("err" + tag));
     }
     std::unique_ptr<ChildProcess> startPelmora(const std::string& tag) {
         return std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 using testsupport::ChildProcess;
+using testsupport::ProgramRun;
 using testsupport::SimProcess;
 using testsupport::TempDir;
 using namespace std::chrono_literals;
@@ -54,12 +55,6 @@ void PrintTo(const MemcheckCase& what, std::ostream* out) {
     *out << what.name;
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 class Memcheck : public ::testing::TestWithParam<MemcheckCase> {
 protected:
     void SetUp() override {
@@ -84,18 +79,14 @@ protected:
         for (const auto& arg : args) {
             shell.push_back(arg == kKeyFile ? keyFile() : arg);
         }
-        ProgramRun result;
-        ChildProcess child("/bin/sh", shell,
-                           {{"W32N50_ADAPTERS", adapters.path()},
-                            {"XDG_CONFIG_HOME", home.file("config")},
-                            {"XDG_DATA_HOME", home.file("data")},
-                            // The library's own account of a failure goes to standard error.
-                            {"TARVELO_DEBUG", "1"}},
-                           work.file("out"), work.file("err"));
-        result.status = child.wait(120s);
-        result.out = testsupport::readFile(work.file("out"));
-        result.err = testsupport::readFile(work.file("err"));
-        return result;
+        return testsupport::runProgram("/bin/sh", shell,
+                                       {{"W32N50_ADAPTERS", adapters.path()},
+                                        {"XDG_CONFIG_HOME", home.file("config")},
+                                        {"XDG_DATA_HOME", home.file("data")},
+                                        // The library's own account of a failure goes to
+                                        // standard error.
+                                        {"TARVELO_DEBUG", "1"}},
+                                       work.file("out"), work.file("err"), 120s);
     }
 
     TempDir adapters, home, work;
