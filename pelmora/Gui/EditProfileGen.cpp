@@ -151,7 +151,8 @@ void CEditProfileGen::EnableChannelControls(bool enable) {
 }
 
 void CEditProfileGen::FillChannels(int phyType) {
-    m_channels.emplace(phyType, CChannelList::QueryRegDomain(m_app.Link()));
+    // The domain the adapter last gave: the editor never waits for the adapter.
+    m_channels.emplace(phyType, m_app.KnownRegDomain());
     m_ui.channelCombo->clear();
     for (const ChannelEntry& entry : m_channels->Entries()) {
         m_ui.channelCombo->addItem(QString::fromStdString(entry.label));

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
@@ -305,13 +306,17 @@ void CMainProfile::OnConnect() {
     if (m_app.ProfileManager()->FindProfile(name) == nullptr) {
         return;
     }
-    if (!CProfileActions(m_app).Connect(name)) {
-        if (m_mainWindow != nullptr) {
-            m_mainWindow->RefreshPages(true);
-        } else {
-            RefreshLists(0);
+    QPointer<CMainProfile> page(this);
+    CProfileActions(m_app).PostConnect(name, [page](bool connected) {
+        if (connected || page == nullptr) {
+            return;
         }
-    }
+        if (page->m_mainWindow != nullptr) {
+            page->m_mainWindow->RefreshPages(true);
+        } else {
+            page->RefreshLists(0);
+        }
+    });
 }
 
 void CMainProfile::OnCommand(int command) {

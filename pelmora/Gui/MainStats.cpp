@@ -102,7 +102,8 @@ void CMainStats::AppendToChart(Chart chart, bool clearFirst, double value) {
 }
 
 void CMainStats::UpdateCharts() {
-    if (!m_initialised || !m_app.IsLinkUp()) {
+    // The link as the last refresh found it: asking the adapter here would wait for it.
+    if (!m_initialised || !m_vars.LinkUp()) {
         return;
     }
     // Detached first so that the poller does not append while the ring is replayed; when the

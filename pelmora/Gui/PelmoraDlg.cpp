@@ -72,6 +72,7 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
 
 CPelmoraDlg::~CPelmoraDlg() {
     m_tickTimer.stop();
+    m_app.WindowClosed(this);
     // Inside the main section: no more statistics samples once the window is gone.
     m_app.StopStatsSampling();
     m_trayIcon.Remove();
@@ -138,6 +139,9 @@ void CPelmoraDlg::RefreshSiteWindow() {
 }
 
 void CPelmoraDlg::OnViewSite() {
+    // The stations of the last refresh at once, and fresh ones at the next tick.
+    m_siteWindow->ShowLastScan();
+    m_app.m_refreshPending = true;
     m_siteWindow->show();
     m_siteWindow->raise();
     m_siteWindow->activateWindow();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
+#include <QMetaObject>
 #include <QTimer>
 #include <cstdio>
 
@@ -111,6 +112,11 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
 
     CPelmoraApp::Services services{library, store, protector, messages, stopZeroConfigService};
     services.pollTiming.period = CPollPeriodSetting::FromEnvironment();
+    // The windows never wait for the adapter: their exchanges run on the driver queue's worker
+    // and the results come back through the event loop.
+    services.postToWindowThread = [](DriverQueue::Task task) {
+        QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+    };
     CPelmoraWinApp program(std::move(services));
     program.InitInstance();
     profilesOwner.ProgramStarted();

@@ -65,15 +65,12 @@ void CPrefs::TakeValues(const PreferenceValues& values) {
 }
 
 int CPrefs::CountryFromRegDomain() {
-    std::string text;
-    CCommVarList query(m_app.Link(), nullptr);
-    query.AddBuffer(VAR_REG_DOMAIN, VAR_REG_DOMAIN, FormatNumber, &text);
-    if (!query.ExecAll(false, false)) {
+    std::optional<uint32_t> code = m_app.KnownRegDomain();
+    if (!code) {
         return 0;
     }
-    auto code = static_cast<uint32_t>(LeadingDecimal(text));
     for (size_t i = 0; i < kCountryDomains.size(); ++i) {
-        if (kCountryDomains[i] == code) {
+        if (kCountryDomains[i] == *code) {
             return static_cast<int>(i);
         }
     }

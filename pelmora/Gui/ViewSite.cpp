@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMovie>
+#include <QPointer>
 #include <QTimer>
 #include <vector>
 
@@ -137,12 +138,18 @@ void CViewSite::SetupView(bool first) {
     m_ui.viewButton->setText(
         qtext(StringTable::Load(network ? string_id::kApView : string_id::kNetworkView)));
     SetupColumns(first);
-    InMainSection([this] {
-        if (CStationMngr* stations = m_app.Stations()) {
-            stations->RefreshStations();
+    // No driver exchange here: the window shows what the last refresh read, in the new view.
+    InMainSection([this, first] {
+        CStationMngr* stations = m_app.Stations();
+        if (stations != nullptr && !first) {
+            stations->ReapplyLastScan();
         }
         Repopulate();
     });
+}
+
+void CViewSite::ShowLastScan() {
+    InMainSection([this] { Repopulate(); });
 }
 
 void CViewSite::SetupColumns(bool) {
@@ -271,9 +278,18 @@ void CViewSite::OnRescan() {
     m_movie->stop();
     m_movie->setFileName(QString::fromUtf8(kAnimationFile));
     CStationMngr* stations = m_app.Stations();
-    if (stations == nullptr || stations->TriggerScan() != CStationMngr::kScanStarted) {
+    if (stations == nullptr) {
         return;
     }
+    QPointer<CViewSite> window(this);
+    stations->PostScan([window](bool started) {
+        if (started && window != nullptr) {
+            window->ShowScanProgress();
+        }
+    });
+}
+
+void CViewSite::ShowScanProgress() {
     m_scanStart.start();
     m_ui.progress->setRange(0, kProgressSeconds);
     m_ui.progress->setValue(0);
@@ -305,21 +321,32 @@ void CViewSite::OnConnect() {
         return;
     }
     CStation* station = FindStation(SelectionMark());
-    if (station != nullptr && m_ui.connectButton->isEnabled()) {
-        bool keyGiven = true;
-        if (CSiteActions::NeedsSecurityPrompt(*station)) {
-            m_app.ProfileManager()->SetEditStation(station);
-            keyGiven = EditConnection(kSecurityPrompt) == QDialog::Accepted;
-        }
-        if (keyGiven) {
-            CSiteActions(m_app).Connect(*station);
-            Repopulate();
-            if (m_mainWindow != nullptr) {
-                m_mainWindow->RefreshPages(true);
-            }
-        }
+    bool connect = station != nullptr && m_ui.connectButton->isEnabled();
+    if (connect && CSiteActions::NeedsSecurityPrompt(*station)) {
+        m_app.ProfileManager()->SetEditStation(station);
+        // The stations are not rebuilt while this holds the main section.
+        connect = EditConnection(kSecurityPrompt) == QDialog::Accepted;
+    }
+    std::unique_ptr<CStation> chosen;
+    if (connect) {
+        chosen = std::make_unique<CStation>(m_app.Profiles(), m_app.Link(), station,
+                                            &station->m_macText, station->m_signal);
     }
     m_app.UnlockSection(Section::Main);
+    if (!chosen) {
+        return;
+    }
+    // The exchanges run on the driver queue; the rows and pages follow once they are done.
+    QPointer<CViewSite> window(this);
+    CSiteActions(m_app).PostConnect(*chosen, [window](bool) {
+        if (window == nullptr) {
+            return;
+        }
+        window->Repopulate();
+        if (window->m_mainWindow != nullptr) {
+            window->m_mainWindow->RefreshPages(true);
+        }
+    });
 }
 
 void CViewSite::EditInMainSection(int mode) {
@@ -365,8 +392,9 @@ int CViewSite::EditConnection(int mode) {
             }
             break;
         case kEditConnection:
-            if (result == QDialog::Accepted && !actions.ApplyConnectionEdit(*station)) {
-                return QDialog::Rejected;
+            if (result == QDialog::Accepted) {
+                // A failure shows its message once the exchanges are back.
+                actions.PostConnectionEdit(*station, {});
             }
             break;
         case kSecurityPrompt:

@@ -40,6 +40,8 @@ public:
     void SetupView(bool first);
     // Rebuilds the rows from the station manager; the caller holds the main section.
     void Repopulate();
+    // The rows of the stations the last refresh found, at once (the main tick reads them anew).
+    void ShowLastScan();
 
     void OnConnect();
     void OnRescan();
@@ -74,6 +76,7 @@ private:
     void OnListClick();
     void ShowContextMenu(const QPoint& position);
     void EditInMainSection(int mode);
+    void ShowScanProgress();
     void UpdateProgress();
     void HideProgress();
 

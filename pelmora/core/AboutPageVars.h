@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 
+#include "ExchangeSlot.h"
 #include "PageField.h"
 #include "PageRefresh.h"
 
@@ -34,11 +35,19 @@ public:
     // a read succeeds), the driver fields bound and read, then the utility's version.
     void Initialise();
     bool IsInitialised() const { return m_list != nullptr; }
-    // Reads every driver field again; a failure leaves the previous texts.
+    // Reads every driver field again through the driver queue (Pending until it is back); a
+    // field the driver refuses leaves the previous texts, an adapter that does not answer
+    // leaves the not-connected texts.
     PageRefresh Refresh();
+    // "Not Connected" in the driver version, the other driver fields empty.
+    void ShowNotConnected();
 
 private:
+    void ShowRead();
+
     CPelmoraApp& m_app;
     ControlContainer& m_page;
-    std::unique_ptr<CCommVarList> m_list;
+    std::shared_ptr<CCommVarList> m_list;
+    ExchangeSlot m_slot;
+    PageRefresh m_lastRefresh = PageRefresh::DriverFailed;
 };

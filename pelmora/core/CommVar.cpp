@@ -8,7 +8,7 @@
 #include "platform/DebugOutput.h"
 
 CCommVar::CCommVar(CDriverLink& link, int controlId, std::span<const VarCodePair> codes,
-                   TextDisplay* control, VarFormatter formatter)
+                   TextDisplay* control, VarFormatter formatter, bool readAtOnce)
     : m_link(link),
       m_controlId(controlId),
       m_count(static_cast<int>(codes.size())),
@@ -17,7 +17,9 @@ CCommVar::CCommVar(CDriverLink& link, int controlId, std::span<const VarCodePair
       m_formatter(formatter),
       m_control(control) {
     std::copy(codes.begin(), codes.end(), m_codes.begin());
-    DriverRecv(true);
+    if (readAtOnce) {
+        DriverRecv(true);
+    }
 }
 
 CCommVar::CCommVar(CDriverLink& link, VarCodePair codes, std::string* value, VarFormatter formatter)
@@ -56,43 +58,47 @@ void CCommVar::Format(VarPhase phase) {
 }
 
 void CCommVar::DriverRecv(bool display) {
+    m_ok = false;
+    m_answered = false;
     if (!PassConnectionGate()) {
-        m_ok = false;
         return;
     }
-    m_ok = true;
+    bool ok = true;
     for (int i = 0; i < m_count; ++i) {
         OidRequest& request = m_records[static_cast<size_t>(i)];
         Format(VarPhase::PHASE_PREPARE);
         record::setCode(request, m_codes[static_cast<size_t>(i)].queryCode);
         if (!Exchange(request, "DriverRecv Exception Occured")) {
-            m_ok = false;
             return;
         }
-        m_ok = m_ok && record::status(request) == MIVO_STATUS_ACCEPTED;
+        ok = ok && record::status(request) == MIVO_STATUS_ACCEPTED;
         Format(VarPhase::PHASE_DECODE);
     }
+    m_ok = ok;
+    m_answered = true;
     if (display && m_controlId != 0) {
         ShowValue();
     }
 }
 
 void CCommVar::DriverSend() {
+    m_ok = false;
+    m_answered = false;
     if (!PassConnectionGate()) {
-        m_ok = false;
         return;
     }
-    m_ok = true;
+    bool ok = true;
     for (int i = 0; i < m_count; ++i) {
         OidRequest& request = m_records[static_cast<size_t>(i)];
         record::setCode(request, m_codes[static_cast<size_t>(i)].setCode);
         Format(VarPhase::PHASE_ENCODE);
         if (!Exchange(request, "DriverSend Exception Occured")) {
-            m_ok = false;
             return;
         }
-        m_ok = m_ok && record::status(request) == MIVO_STATUS_ACCEPTED;
+        ok = ok && record::status(request) == MIVO_STATUS_ACCEPTED;
     }
+    m_ok = ok;
+    m_answered = true;
 }
 
 OidRequest* CCommVar::GetRecord(int i) {

@@ -38,6 +38,9 @@ public:
     void ShowValue();
     // True when every exchange of the last DriverRecv or DriverSend succeeded with status 2.
     bool IsOk() const { return m_ok; }
+    // True when the driver answered every exchange of the last DriverRecv or DriverSend,
+    // whatever the status: the value is then worth showing.
+    bool Answered() const { return m_answered; }
 
     std::string& Value() { return *m_value; }
     const std::string& Value() const { return *m_value; }
@@ -47,9 +50,9 @@ public:
 private:
     friend class CCommVarList;
 
-    // Bound to a control; reads the value at once.
+    // Bound to a control; reads the value at once unless told not to.
     CCommVar(CDriverLink& link, int controlId, std::span<const VarCodePair> codes,
-             TextDisplay* control, VarFormatter formatter);
+             TextDisplay* control, VarFormatter formatter, bool readAtOnce);
     // Unbound, one record; uses `value` when given (never deleting it), else owns one.
     CCommVar(CDriverLink& link, VarCodePair codes, std::string* value, VarFormatter formatter);
 
@@ -62,6 +65,7 @@ private:
 
     CDriverLink& m_link;
     bool m_ok = false;
+    bool m_answered = false;
     std::array<VarCodePair, MAX_VAR_RECORDS> m_codes{};
     std::array<OidRequest, MAX_VAR_RECORDS> m_records{};
     int m_controlId = 0;

@@ -3,8 +3,8 @@
 #include "ControlContainer.h"
 #include "platform/DebugOutput.h"
 
-CCommVarList::CCommVarList(CDriverLink& link, ControlContainer* parent)
-    : m_link(link), m_parent(parent) {}
+CCommVarList::CCommVarList(CDriverLink& link, ControlContainer* parent, FirstRead firstRead)
+    : m_link(link), m_parent(parent), m_firstRead(firstRead) {}
 
 CCommVarList::~CCommVarList() {
     Clear();
@@ -33,8 +33,9 @@ CCommVar* CCommVarList::AddControlMulti(int controlId, std::span<const VarCodePa
                               controlId);
         return nullptr;
     }
-    return Insert(std::unique_ptr<CCommVar>(
-        new CCommVar(m_link, controlId, codes, FindControl(controlId), formatter)));
+    return Insert(
+        std::unique_ptr<CCommVar>(new CCommVar(m_link, controlId, codes, FindControl(controlId),
+                                               formatter, m_firstRead == FirstRead::WhenAdded)));
 }
 
 CCommVar* CCommVarList::AddBuffer(uint32_t queryCode, uint32_t setCode, VarFormatter formatter,
@@ -57,20 +58,38 @@ CCommVar* CCommVarList::GetVar(int index) {
 
 bool CCommVarList::ExecAll(bool send, bool display) {
     bool result = true;
-    for (int index = 0; index < Count() && result; ++index) {
-        auto found = m_vars.find(index);
-        if (found == m_vars.end()) {
+    m_answered = true;
+    for (auto& [index, variable] : m_vars) {
+        if (!result) {
+            // Not exchanged this time: its value is not shown as if it were fresh.
+            variable->m_answered = false;
             continue;
         }
-        CCommVar& variable = *found->second;
         if (send) {
-            variable.DriverSend();
+            variable->DriverSend();
         } else {
-            variable.DriverRecv(display);
+            variable->DriverRecv(display);
         }
-        result = variable.IsOk();
+        result = variable->IsOk();
+        m_answered = m_answered && variable->Answered();
     }
     return result;
+}
+
+void CCommVarList::ReadEach() {
+    m_answered = true;
+    for (auto& [index, variable] : m_vars) {
+        variable->DriverRecv(false);
+        m_answered = m_answered && variable->Answered();
+    }
+}
+
+void CCommVarList::ShowAnswered() {
+    for (auto& [index, variable] : m_vars) {
+        if (variable->Answered()) {
+            variable->ShowValue();
+        }
+    }
 }
 
 void CCommVarList::Clear() {

@@ -14,8 +14,13 @@ class ControlContainer;
 
 class CCommVarList {
 public:
+    // When a control variable reads its value: as it is added, or with the list's first
+    // exchange (a window that must not wait for the adapter reads it on the driver queue).
+    enum class FirstRead { WhenAdded, Deferred };
+
     // `parent` binds controls by id; null for lists that only exchange data.
-    CCommVarList(CDriverLink& link, ControlContainer* parent);
+    CCommVarList(CDriverLink& link, ControlContainer* parent,
+                 FirstRead firstRead = FirstRead::WhenAdded);
     virtual ~CCommVarList();
     CCommVarList(const CCommVarList&) = delete;
     CCommVarList& operator=(const CCommVarList&) = delete;
@@ -37,6 +42,15 @@ public:
     // Sends (or receives, showing values with `display`) every variable in index order and
     // stops after the first that fails; later variables are left as they were.
     bool ExecAll(bool send, bool display);
+    // Receives every variable, whatever the others did, without showing them: what adding them
+    // does when their first read is not deferred.
+    void ReadEach();
+    // Shows the value of every bound variable the driver answered at its last exchange; for a
+    // list exchanged away from the window's thread.
+    void ShowAnswered();
+    // Whether the driver answered every exchange of the last ExecAll or ReadEach; false when
+    // the adapter went away or never answered.
+    bool Answered() const { return m_answered; }
     // Deletes every variable; the next one added gets index 0 again.
     void Clear();
 
@@ -46,6 +60,8 @@ private:
 
     CDriverLink& m_link;
     ControlContainer* m_parent;
+    FirstRead m_firstRead;
+    bool m_answered = false;
     std::map<int, std::unique_ptr<CCommVar>> m_vars;
     int m_nextIndex = 0;
 };

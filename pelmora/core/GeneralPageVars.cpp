@@ -4,6 +4,7 @@
 #include "ControlContainer.h"
 #include "DriverVars.h"
 #include "PelmoraApp.h"
+#include "StationMngr.h"
 #include "StringTable.h"
 #include "TextConversions.h"
 #include "TextDisplay.h"
@@ -43,8 +44,13 @@ std::span<const PageField> CGeneralPageVars::Fields() {
     return kFields;
 }
 
+struct CGeneralPageVars::Reading {
+    LinkState link = LinkState::NoAnswer;
+    bool listRead = false;
+};
+
 CGeneralPageVars::CGeneralPageVars(CPelmoraApp& app, ControlContainer& page)
-    : m_app(app), m_page(page) {}
+    : m_app(app), m_page(page), m_slot(app.Queue()) {}
 
 CGeneralPageVars::~CGeneralPageVars() = default;
 
@@ -52,7 +58,8 @@ void CGeneralPageVars::Initialise() {
     if (m_list) {
         return;
     }
-    m_list = std::make_unique<CCommVarList>(m_app.Link(), &m_page);
+    m_list =
+        std::make_shared<CCommVarList>(m_app.Link(), &m_page, CCommVarList::FirstRead::Deferred);
     m_list->AddControl(kSsid, VAR_GET_SSID, VAR_SET_SSID, FormatSsid);
     m_list->AddControl(kNetworkMode, VAR_GET_NETWORK_MODE, VAR_SET_NETWORK_MODE, FormatNetworkMode);
     m_list->AddControlMulti(kChannelFrequency, kChannelAndPhy, FormatChannelFrequency);
@@ -63,12 +70,36 @@ void CGeneralPageVars::Initialise() {
     m_list->AddControl(kSent, VAR_COUNTERS, VAR_COUNTERS, FormatSentCount);
     m_list->AddControl(kRadioStatus, VAR_HW_STATUS, VAR_HW_STATUS, FormatHwStatus);
     ShowNotConnected();
+    m_slot.Post([list = m_list] { list->ReadEach(); },
+                [this] {
+                    m_list->ShowAnswered();
+                    ShowNotConnected();
+                });
 }
 
 PageRefresh CGeneralPageVars::Refresh() {
-    if (!m_app.IsLinkUp()) {
-        ShowNotConnected();
-        return PageRefresh::NotAssociated;
+    auto reading = std::make_shared<Reading>();
+    bool posted = m_slot.Post(
+        [&link = m_app.Link(), list = m_list, reading] {
+            reading->link = CStationMngr::QueryLinkState(link);
+            if (reading->link == LinkState::Associated && list) {
+                reading->listRead = list->ExecAll(false, false);
+            }
+        },
+        [this, reading] { m_lastRefresh = Show(*reading); });
+    return posted && !m_slot.Busy() ? m_lastRefresh : PageRefresh::Pending;
+}
+
+PageRefresh CGeneralPageVars::Show(const Reading& reading) {
+    switch (reading.link) {
+        case LinkState::NoAnswer:
+            ShowNoAdapter();
+            return PageRefresh::NotAssociated;
+        case LinkState::NotAssociated:
+            ShowNotConnected();
+            return PageRefresh::NotAssociated;
+        case LinkState::Associated:
+            break;
     }
     if (auto station = m_app.ConnectedStationSummary()) {
         std::string signal;
@@ -81,7 +112,12 @@ PageRefresh CGeneralPageVars::Refresh() {
     if (!m_list) {
         return PageRefresh::DriverFailed;
     }
-    return m_list->ExecAll(false, true) ? PageRefresh::Shown : PageRefresh::DriverFailed;
+    m_list->ShowAnswered();
+    if (!m_list->Answered()) {
+        // The adapter went away between the link state and the fields.
+        ShowNoAdapter();
+    }
+    return reading.listRead ? PageRefresh::Shown : PageRefresh::DriverFailed;
 }
 
 void CGeneralPageVars::ShowNotConnected() {
@@ -91,6 +127,11 @@ void CGeneralPageVars::ShowNotConnected() {
     }
     SetText(kLinkQuality, "");
     SetText(kNetworkRate, "");
+}
+
+void CGeneralPageVars::ShowNoAdapter() {
+    ShowNotConnected();
+    SetText(kRadioStatus, "");
 }
 
 void CGeneralPageVars::SetText(int controlId, const std::string& text) {

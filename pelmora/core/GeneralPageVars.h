@@ -1,18 +1,22 @@
 #pragma once
 // The General page's fields without a window: the state of the current connection. The page
 // (or the command line) supplies the controls by id; this binds the driver variables to them
-// and refreshes them.
+// and refreshes them through the application's driver queue: the page keeps its texts while an
+// exchange is on its way, and shows the not-connected texts only once the adapter has said so
+// or failed to answer.
 #include <array>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "ExchangeSlot.h"
 #include "PageField.h"
 #include "PageRefresh.h"
 
 class CCommVarList;
 class CPelmoraApp;
 class ControlContainer;
+enum class LinkState;
 
 class CGeneralPageVars {
 public:
@@ -36,18 +40,25 @@ public:
     CGeneralPageVars(const CGeneralPageVars&) = delete;
     CGeneralPageVars& operator=(const CGeneralPageVars&) = delete;
 
-    // First initialisation: binds the driver fields (each is read and shown at once), then
-    // shows the not-connected texts until the first refresh.
+    // First initialisation: binds the driver fields (each is read and shown), then shows the
+    // not-connected texts until the first refresh.
     void Initialise();
     bool IsInitialised() const { return m_list != nullptr; }
+    // Pending while the exchanges run on the driver queue (or an earlier refresh still does).
     PageRefresh Refresh();
     // "Not Connected" and empty fields; the radio status keeps its text.
     void ShowNotConnected();
+    // The same, and no radio status either: nothing answers.
+    void ShowNoAdapter();
 
 private:
+    struct Reading;
+    PageRefresh Show(const Reading& reading);
     void SetText(int controlId, const std::string& text);
 
     CPelmoraApp& m_app;
     ControlContainer& m_page;
-    std::unique_ptr<CCommVarList> m_list;
+    std::shared_ptr<CCommVarList> m_list;
+    ExchangeSlot m_slot;
+    PageRefresh m_lastRefresh = PageRefresh::NotAssociated;
 };

@@ -3,20 +3,31 @@
 #include <chrono>
 
 #include "CardMngr.h"
+#include "ChannelList.h"
 #include "CommVarList.h"
 #include "DriverVars.h"
+#include "DriverWorker.h"
+#include "ExchangeSlot.h"
+#include "InlineDriverQueue.h"
 #include "MainWindowPort.h"
 #include "ProfileContext.h"
 #include "ProfileMngr.h"
 #include "ProfileStore.h"
 #include "RecordFields.h"
-#include "StationMngr.h"
+#include "StringTable.h"
 #include "TextConversions.h"
 #include "platform/DebugOutput.h"
 
 namespace {
 
 constexpr auto kExitLockRetry = std::chrono::milliseconds(1);
+
+std::unique_ptr<DriverQueue> makeQueue(const CPelmoraApp::Services& services) {
+    if (services.postToWindowThread) {
+        return std::make_unique<CDriverWorker>(services.postToWindowThread);
+    }
+    return std::make_unique<InlineDriverQueue>();
+}
 
 const char* sectionTraceName(Section section) {
     switch (section) {
@@ -33,6 +44,8 @@ const char* sectionTraceName(Section section) {
 CPelmoraApp::CPelmoraApp(Services services)
     : m_services(std::move(services)),
       m_link(m_services.library),
+      m_queue(makeQueue(m_services)),
+      m_fullRefreshSlot(std::make_unique<ExchangeSlot>(*m_queue)),
       m_profileContext(std::make_unique<ProfileContext>(m_services.store, m_services.protector)),
       m_uiThread(std::this_thread::get_id()) {}
 
@@ -40,6 +53,7 @@ CPelmoraApp::~CPelmoraApp() {
     if (m_started) {
         Exit();
     }
+    m_queue->Stop();
 }
 
 AppProfile& CPelmoraApp::Preferences() {
@@ -75,11 +89,17 @@ bool CPelmoraApp::Start() {
         return IsConnected();
     }
     m_started = true;
-    Connect();
     g_adHocConnected = false;
-    if (m_services.stopZeroConfigService) {
-        m_services.stopZeroConfigService();
-    }
+    // Both may wait: for an adapter that does not answer, for a service manager that does not
+    // either. In the program they run on the driver queue's worker, before its other requests.
+    m_queue->Post(
+        [this] {
+            Connect();
+            if (m_services.stopZeroConfigService) {
+                m_services.stopZeroConfigService();
+            }
+        },
+        {});
     m_poller = std::make_unique<CPoll>(*this, m_services.pollTiming);
     if (m_services.runPoller) {
         m_poller->Start();
@@ -94,7 +114,7 @@ void CPelmoraApp::CreateManagers() {
         *m_profileContext, m_services.messages,
         [this]() -> CProfile* { return ConnectedStation(); }, m_services.saveProfilesAtExit);
     m_stations = std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
-                                                m_services.scanAtStart);
+                                                *m_queue, m_services.scanAtStart);
     m_managersReady = true;
 }
 
@@ -116,6 +136,9 @@ void CPelmoraApp::Exit() {
         m_poller->Stop();
     }
     UnlockSection(Section::Main);
+    // No result may reach the managers once they are gone.
+    m_queue->Stop();
+    m_deferredMainWork.clear();
     DeleteManagers();
     m_poller.reset();
     Disconnect();
@@ -126,40 +149,123 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     if (!TryLockSection(Section::Main)) {
         return;
     }
-    if (window != nullptr) {
-        if (m_refreshPending.exchange(false)) {
-            CStationMngr* stations = Stations();
-            bool stillScanning = stations != nullptr && stations->RefreshStations();
-            if (!stillScanning) {
-                m_scanning = false;
-            }
-            window->RefreshPages(true);
-            if (window->IsSiteWindowVisible()) {
-                window->RefreshSiteWindow();
-            }
-        } else {
-            window->RefreshPages(false);
-        }
-        std::string tip;
-        bool tipChanged = false;
-        {
-            std::lock_guard<std::mutex> guard(m_trayMutex);
-            tipChanged = m_trayTipChanged;
-            m_trayTipChanged = false;
-            tip = m_trayTip;
-        }
-        if (tipChanged) {
-            window->SetTrayTip(tip);
+    m_window = window;
+    RunDeferredMainWork();
+    UnlockSection(Section::Main);
+    if (window == nullptr) {
+        return;
+    }
+    if (!m_regDomainAsked) {
+        m_regDomainAsked = true;
+        PostRegDomainRead();
+    }
+    // A refresh already on its way answers a new request too; the request waits for it.
+    if (m_refreshPending && !m_fullRefreshSlot->Busy()) {
+        m_refreshPending = false;
+        PostFullRefresh();
+    } else {
+        window->RefreshPages(false);
+    }
+    std::string tip;
+    bool tipChanged = false;
+    {
+        std::lock_guard<std::mutex> guard(m_trayMutex);
+        tipChanged = m_trayTipChanged;
+        m_trayTipChanged = false;
+        tip = m_trayTip;
+    }
+    if (tipChanged) {
+        window->SetTrayTip(tip);
+    }
+}
+
+void CPelmoraApp::WindowClosed(MainWindowPort* window) {
+    if (m_window == window) {
+        m_window = nullptr;
+    }
+}
+
+void CPelmoraApp::PostRegDomainRead() {
+    auto domain = std::make_shared<std::optional<uint32_t>>();
+    m_queue->Post([this, domain] { *domain = CChannelList::QueryRegDomain(m_link); },
+                  [this, domain] {
+                      if (*domain) {
+                          m_regDomain = *domain;
+                      }
+                  });
+}
+
+void CPelmoraApp::PostFullRefresh() {
+    PostRegDomainRead();
+    auto reading = std::make_shared<std::shared_ptr<CStationMngr::ScanReading>>();
+    m_fullRefreshSlot->Post(
+        [this, reading] { *reading = CStationMngr::ReadScan(m_link); },
+        [this, reading] {
+            InMainSection([this, reading = *reading] { ApplyFullRefresh(reading); });
+        });
+}
+
+void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReading> last) {
+    const CStationMngr::ScanReading& reading = *last;
+    CStationMngr* stations = Stations();
+    bool stillScanning = false;
+    if (stations != nullptr) {
+        stillScanning = stations->ApplyScan(last);
+        stations->ScanForUnheardAssociation(reading.link, stillScanning);
+        bool joined = reading.link == LinkState::Associated && stations->GetConnected() != nullptr;
+        if (joined) {
+            m_associationWatchTicks = 0;
+        } else if (m_associationWatchTicks > 0) {
+            --m_associationWatchTicks;
+            m_refreshPending = true;
         }
     }
-    UnlockSection(Section::Main);
+    if (!stillScanning) {
+        m_scanning = false;
+    }
+    if (reading.link == LinkState::NoAnswer) {
+        ShowTrayNotConnected();
+    }
+    if (m_window != nullptr) {
+        m_window->RefreshPages(true);
+        if (m_window->IsSiteWindowVisible()) {
+            m_window->RefreshSiteWindow();
+        }
+    }
+}
+
+void CPelmoraApp::InMainSection(std::function<void()> work) {
+    if (TryLockSection(Section::Main)) {
+        work();
+        UnlockSection(Section::Main);
+        return;
+    }
+    m_deferredMainWork.push_back(std::move(work));
+}
+
+void CPelmoraApp::RunDeferredMainWork() {
+    // Work deferred now runs in the order it came; work it defers in turn waits for the next
+    // tick.
+    std::vector<std::function<void()>> work;
+    work.swap(m_deferredMainWork);
+    for (auto& item : work) {
+        item();
+    }
 }
 
 void CPelmoraApp::UpdateTrayTip(const CStation& station) {
-    std::string tip = FormatString(kTrayTipFormat, station.NetName.c_str());
+    SetTrayTip(FormatString(kTrayTipFormat, station.NetName.c_str()));
+}
+
+void CPelmoraApp::ShowTrayNotConnected() {
+    SetTrayTip(FormatString(kTrayTipNotConnectedFormat,
+                            StringTable::Load(string_id::kNotConnected).c_str()));
+}
+
+void CPelmoraApp::SetTrayTip(std::string tip) {
     std::lock_guard<std::mutex> guard(m_trayMutex);
     if (tip != m_trayTip) {
-        m_trayTip = tip;
+        m_trayTip = std::move(tip);
         m_trayTipChanged = true;
     }
 }
@@ -232,13 +338,7 @@ void CPelmoraApp::UnlockSection(Section section) {
 }
 
 bool CPelmoraApp::IsLinkUp() {
-    if (CStationMngr* stations = Stations()) {
-        return stations->IsLinkUp();
-    }
-    CCommVarList list(m_link, nullptr);
-    CCommVar* link = list.AddBuffer(VAR_LINK_STATE, 0);
-    return list.ExecAll(false, false) &&
-           record::loadU8<varlayout::linkstate::kAssociated>(*link->GetRecord(0)) != 0;
+    return CStationMngr::QueryLinkState(m_link) == LinkState::Associated;
 }
 
 CStation* CPelmoraApp::ConnectedStation() {
@@ -247,11 +347,20 @@ CStation* CPelmoraApp::ConnectedStation() {
 }
 
 std::optional<ConnectedStationView> CPelmoraApp::ConnectedStationSummary() {
-    CStation* station = ConnectedStation();
-    if (station == nullptr) {
+    // The poller changes the stations inside the main section; the user-interface thread may
+    // already be inside it.
+    bool alreadyInside = std::this_thread::get_id() == m_uiThread && m_mainBusy;
+    if (!alreadyInside && !TryLockSection(Section::Main)) {
         return std::nullopt;
     }
-    return ConnectedStationView{station->NetName, station->m_signal, station->PhyType};
+    std::optional<ConnectedStationView> view;
+    if (CStation* station = ConnectedStation()) {
+        view = ConnectedStationView{station->NetName, station->m_signal, station->PhyType};
+    }
+    if (!alreadyInside) {
+        UnlockSection(Section::Main);
+    }
+    return view;
 }
 
 void CPelmoraApp::StopStatsSampling() {

@@ -12,16 +12,20 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
 #include "DriverLink.h"
+#include "DriverQueue.h"
 #include "Poll.h"
 #include "SectionLocks.h"
+#include "StationMngr.h"
 #include "platform/NamedLock.h"
 
 class AppProfile;
 class CCardMngr;
 class CProfileMngr;
 class CStation;
-class CStationMngr;
+class ExchangeSlot;
 class MainWindowPort;
 class MessageService;
 class ProfileContext;
@@ -56,6 +60,7 @@ public:
     static constexpr const char* kStatsGateName = "MutexToProtectm_StatsSection";
     static constexpr const char* kZeroConfigService = "wzcsvc";
     static constexpr const char* kTrayTipFormat = "Tarvelo Utility\nConnected to:\n%s";
+    static constexpr const char* kTrayTipNotConnectedFormat = "Tarvelo Utility\n%s";
     static constexpr int kStatsSamplingStopped = -1;
 
     struct Services {
@@ -74,6 +79,10 @@ public:
         // Whether exit processing writes every profile back; only the owner of the profiles
         // (see CProfilesOwner) may.
         bool saveProfilesAtExit = true;
+        // Hands a task to the window thread's event loop. Given, the windows' driver exchanges
+        // run on a worker and their results come back through it; empty, they run at once in
+        // the caller's thread.
+        std::function<void(DriverQueue::Task)> postToWindowThread{};
     };
 
     // The calling thread becomes the user-interface thread of the sections.
@@ -95,14 +104,36 @@ public:
     bool Disconnect();
     bool IsConnected() const;
 
-    // One main tick (user-interface thread): nothing while the main section is busy; answers
-    // a pending refresh request by refreshing the stations, ending a finished scan and
-    // refreshing everything, else refreshes the active page.
+    // One main tick (user-interface thread): nothing while the main section is busy; runs the
+    // work deferred to it; answers a pending refresh request by reading the stations through the
+    // driver queue (its result ends a finished scan and refreshes everything), else refreshes
+    // the active page.
     void OnMainTick(MainWindowPort* window);
+    // The main window is going away: results still on their way no longer reach it.
+    void WindowClosed(MainWindowPort* window);
+
+    // After a connect: the stations are read again at every main tick until the adapter's
+    // association shows among them (or for kAssociationWatchTicks), so that the windows mark
+    // the network as soon as the adapter has joined it, not a polling interval later.
+    void WatchForAssociation() { m_associationWatchTicks = kAssociationWatchTicks; }
+    static constexpr int kAssociationWatchTicks = 30;
+
+    // The regulatory domain the adapter gave at the first main tick or at the last full
+    // refresh; none until it answered. The dialogs fill their lists from it instead of asking the adapter.
+    std::optional<uint32_t> KnownRegDomain() const { return m_regDomain; }
+
+    // Where the windows' driver exchanges go.
+    DriverQueue& Queue() { return *m_queue; }
+    // Runs `work` inside the main section (user-interface thread); when the section is busy, at
+    // the start of the next main tick that gets it.
+    void InMainSection(std::function<void()> work);
 
     // The tip "Tarvelo Utility\nConnected to:\n<network>"; the main tick hands a changed tip
     // to the window, so a tip set on the poller thread reaches it on the window's thread.
     void UpdateTrayTip(const CStation& station);
+    // "Tarvelo Utility\nNot Connected": the link is down or the adapter gone, so the network of
+    // the tip would be stale.
+    void ShowTrayNotConnected();
     std::string TrayTip() const;
 
     bool TryLockSection(Section section) override;
@@ -123,13 +154,15 @@ public:
     bool IsLinkUp();
     // The station the adapter is associated with, or null; valid inside the main section.
     CStation* ConnectedStation();
-    // What the pages show of it; empty when there is none.
+    // What the pages show of it; empty when there is none, or when the main section is held by
+    // the poller.
     std::optional<ConnectedStationView> ConnectedStationSummary();
 
     // Flags the poller and the main tick share.
     std::atomic<bool> m_scanning{false};
     std::atomic<bool> m_refreshPending{false};
     std::atomic<int> m_connectCountdown{CPoll::kCountdownIdle};
+    std::atomic<int> m_associationWatchTicks{0};
 
     // Statistics, changed only inside the statistics section (the slot index excepted).
     int StatsSlotIndex() const { return m_statsSlotIndex; }
@@ -139,6 +172,8 @@ public:
     // Inside the statistics section.
     StatsRing& StatsRingLocked() { return m_statsRing; }
     StatsPointSink* StatsPageLocked() const { return m_statsPage; }
+    // Whether a Statistics page is attached; a hint outside the statistics section.
+    bool HasStatsPage() const { return m_statsPage.load() != nullptr; }
     // A copy of the ring taken inside the statistics section; empty ring when it is busy.
     StatsRing StatsSnapshot();
     int LastReceiveRate() const { return m_lastReceiveRate; }
@@ -153,9 +188,21 @@ private:
     bool TryLockStats();
     void CreateManagers();
     void DeleteManagers();
+    void SetTrayTip(std::string tip);
+    void PostFullRefresh();
+    void PostRegDomainRead();
+    void ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReading> last);
+    void RunDeferredMainWork();
 
     Services m_services;
     CDriverLink m_link;
+    std::unique_ptr<DriverQueue> m_queue;
+    std::unique_ptr<ExchangeSlot> m_fullRefreshSlot;
+    // User-interface thread only.
+    MainWindowPort* m_window = nullptr;
+    std::optional<uint32_t> m_regDomain;
+    bool m_regDomainAsked = false;
+    std::vector<std::function<void()>> m_deferredMainWork;
     std::unique_ptr<ProfileContext> m_profileContext;
     std::thread::id m_uiThread;
 
@@ -179,7 +226,7 @@ private:
     StatsRing m_statsRing{};
     std::atomic<int> m_lastReceiveRate{0};
     std::atomic<int> m_lastTransmitRate{0};
-    StatsPointSink* m_statsPage = nullptr;
+    std::atomic<StatsPointSink*> m_statsPage{nullptr};
 
     mutable std::mutex m_trayMutex;
     std::string m_trayTip;

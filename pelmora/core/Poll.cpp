@@ -8,6 +8,7 @@
 #include "PelmoraApp.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
+#include "Station.h"
 #include "StationMngr.h"
 #include "StatsPointSink.h"
 #include "platform/DebugOutput.h"
@@ -183,33 +184,54 @@ void CPoll::AutoConnectStep() {
         m_app.m_connectCountdown >= 0) {
         return;
     }
-    // Stations and profiles are shared with the user-interface thread, which rebuilds the
-    // stations inside the main section; when it is busy the attempt waits for a later tick.
-    SectionHold main(m_app, Section::Main);
-    CStationMngr* stations = m_app.Stations();
-    CProfileMngr* profiles = m_app.ProfileManager();
-    if (!main.held() || stations == nullptr || profiles == nullptr) {
-        return;
-    }
-    if (stations->IsLinkUp() || g_adHocConnected) {
-        if (CStation* station = stations->GetConnected()) {
-            m_app.UpdateTrayTip(*station);
+    // Driver exchanges happen outside the main section: the user-interface thread may wait for
+    // the section, and must never wait for an adapter that does not answer.
+    LinkState link = CStationMngr::QueryLinkState(m_app.Link());
+    std::unique_ptr<CStation> station;
+    std::string profileName;
+    {
+        // Stations and profiles are shared with the user-interface thread, which rebuilds the
+        // stations inside the main section; when it is busy the attempt waits for a later tick.
+        SectionHold main(m_app, Section::Main);
+        CStationMngr* stations = m_app.Stations();
+        CProfileMngr* profiles = m_app.ProfileManager();
+        if (!main.held() || stations == nullptr || profiles == nullptr) {
+            return;
         }
-        return;
+        if (link == LinkState::Associated || g_adHocConnected) {
+            if (CStation* connected = stations->GetConnected()) {
+                m_app.UpdateTrayTip(*connected);
+            }
+            return;
+        }
+        m_app.ShowTrayNotConnected();
+        CProfile* profile = profiles->NextAutoProfile();
+        if (profile == nullptr) {
+            return;
+        }
+        station = std::make_unique<CStation>(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
+        profileName = profile->ProfName;
     }
-    CProfile* profile = profiles->NextAutoProfile();
-    if (profile == nullptr) {
-        return;
-    }
-    CStation station(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
-    if (!station.Transfer(TRANSFER_CONNECT)) {
+    if (!station->Transfer(TRANSFER_CONNECT)) {
         return;  // the next eligible tick tries the next member
     }
     m_app.m_connectCountdown = kConnectCountdownTicks;
     m_countdownRestarts = 0;
-    stations->SetConnected(&station);
-    profiles->SetCurrent(profile, false);
-    ResetStats(profile->PhyType != kPhyB);
+    m_app.WatchForAssociation();
+    {
+        SectionHold main(m_app, Section::Main);
+        CStationMngr* stations = m_app.Stations();
+        CProfileMngr* profiles = m_app.ProfileManager();
+        // A busy section leaves the station unrecorded; the read-back then finds none and the
+        // next refresh finds the association in the scan.
+        if (main.held() && stations != nullptr && profiles != nullptr) {
+            stations->SetConnected(station.get());
+            if (CProfile* profile = profiles->FindProfile(profileName)) {
+                profiles->SetCurrent(profile, false);
+            }
+        }
+    }
+    ResetStats(station->PhyType != kPhyB);
 }
 
 int CPoll::Utilisation(uint32_t difference, int& rateKBps) const {
@@ -244,6 +266,8 @@ bool CPoll::SampleCounters() {
         sumCounters(*counters->GetRecord(0), varlayout::counters::kReceiveParts);
     uint32_t transmitTotal =
         sumCounters(*counters->GetRecord(0), varlayout::counters::kTransmitParts);
+    // The link is asked before the statistics section is taken, for the same reason as above.
+    bool linkUpForPage = m_app.HasStatsPage() && m_app.IsLinkUp();
     SectionHold stats(m_app, Section::Statistics);
     if (!stats.held()) {
         return false;
@@ -272,7 +296,7 @@ bool CPoll::SampleCounters() {
     m_previousTransmitTotal = transmitTotal;
     m_ticksSinceTotals = 0;
     StatsPointSink* page = m_app.StatsPageLocked();
-    if (page != nullptr && m_app.IsLinkUp()) {
+    if (page != nullptr && linkUpForPage) {
         page->AddPoint(slot, sample.receive, sample.transmit);
     }
     m_app.SetStatsSlotIndex((slot + 1) % kStatsSlots);
@@ -288,28 +312,45 @@ void CPoll::CountdownStep() {
     if (countdown < 0) {
         return;
     }
-    SectionHold main(m_app, Section::Main);
-    if (!main.held()) {
-        return;  // still 0: the read-back is tried again at the next tick
-    }
-    m_app.m_connectCountdown = kCountdownIdle;
-    CStationMngr* stations = m_app.Stations();
-    CStation* station = stations != nullptr ? stations->GetConnected() : nullptr;
-    if (station == nullptr) {
-        // The adapter may still be joining: wait again, but not for ever. A connection that
-        // never comes (a network out of reach, an adapter unplugged or restarted meanwhile,
-        // which forgets what it was told) would otherwise stop the automatic selection and the
-        // periodic refresh for good.
-        if (++m_countdownRestarts <= kMaxCountdownRestarts) {
-            m_app.m_connectCountdown = kConnectCountdownTicks;
+    std::unique_ptr<CStation> readBack;
+    std::string key;
+    {
+        SectionHold main(m_app, Section::Main);
+        if (!main.held()) {
+            return;  // still 0: the read-back is tried again at the next tick
+        }
+        m_app.m_connectCountdown = kCountdownIdle;
+        CStationMngr* stations = m_app.Stations();
+        CStation* station = stations != nullptr ? stations->GetConnected() : nullptr;
+        if (station == nullptr) {
+            // The adapter may still be joining: wait again, but not for ever. A connection
+            // that never comes (a network out of reach, an adapter unplugged or restarted
+            // meanwhile, which forgets what it was told) would otherwise stop the automatic
+            // selection and the periodic refresh for good.
+            if (++m_countdownRestarts <= kMaxCountdownRestarts) {
+                m_app.m_connectCountdown = kConnectCountdownTicks;
+                return;
+            }
+            m_countdownRestarts = 0;
+            RequestRefresh(true);
             return;
         }
         m_countdownRestarts = 0;
-        RequestRefresh(true);
-        return;
+        // Read into a copy outside the section (see AutoConnectStep), then taken back.
+        readBack = std::make_unique<CStation>(m_app.Profiles(), m_app.Link(), station,
+                                              &station->m_macText, station->m_signal);
+        key = station->Key();
     }
-    m_countdownRestarts = 0;
-    station->Transfer(TRANSFER_READ);
+    readBack->Transfer(TRANSFER_READ);
+    {
+        SectionHold main(m_app, Section::Main);
+        CStationMngr* stations = m_app.Stations();
+        CStation* station = main.held() && stations != nullptr ? stations->Lookup(key) : nullptr;
+        // What the read changed, failed or not, as if it had been made on the station itself.
+        if (station != nullptr) {
+            station->TakeReadBack(*readBack);
+        }
+    }
     RequestRefresh(true);
 }
 

@@ -1,5 +1,7 @@
 #include "ProfileActions.h"
 
+#include <memory>
+
 #include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
@@ -32,19 +34,53 @@ bool CProfileActions::Connect(const std::string& name) {
     if (profile == nullptr) {
         return false;
     }
-    CStationMngr& stations = *m_app.Stations();
     CStation station(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
-    if (!station.Transfer(TRANSFER_CONNECT)) {
-        stations.SetConnected(nullptr);
+    return RecordConnect(name, station, station.Transfer(TRANSFER_CONNECT));
+}
+
+void CProfileActions::PostConnect(const std::string& name, std::function<void(bool)> done) {
+    CProfile* profile = Profiles().FindProfile(name);
+    if (profile == nullptr) {
+        if (done) {
+            done(false);
+        }
+        return;
+    }
+    auto station = std::make_shared<CStation>(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
+    auto transferred = std::make_shared<bool>(false);
+    CPelmoraApp& app = m_app;
+    app.Queue().Post([station, transferred] { *transferred = station->Transfer(TRANSFER_CONNECT); },
+                     [&app, name, station, transferred, done = std::move(done)] {
+                         app.InMainSection([&app, name, station, transferred, done] {
+                             bool connected =
+                                 CProfileActions(app).RecordConnect(name, *station, *transferred);
+                             if (done) {
+                                 done(connected);
+                             }
+                         });
+                     });
+}
+
+bool CProfileActions::RecordConnect(const std::string& name, const CStation& station,
+                                    bool transferred) {
+    CStationMngr* stations = m_app.Stations();
+    if (stations == nullptr || m_app.ProfileManager() == nullptr) {
+        return false;
+    }
+    if (!transferred) {
+        stations->SetConnected(nullptr);
         Profiles().SetCurrent(nullptr, true);
         Show(string_id::kProfileConnectError);
         return false;
     }
     m_app.m_connectCountdown = CPoll::kConnectCountdownTicks;
-    stations.SetConnected(&station);
+    stations->SetConnected(&station);
+    // The profile may have gone while the exchanges ran.
+    CProfile* profile = Profiles().FindProfile(name);
     Profiles().SetCurrent(g_adHocConnected ? profile : nullptr, true);
-    m_app.Poller()->ResetStats(profile->PhyType != kPhyB);
+    m_app.Poller()->ResetStats(station.PhyType != kPhyB);
     m_app.m_refreshPending = true;
+    m_app.WatchForAssociation();
     return true;
 }
 

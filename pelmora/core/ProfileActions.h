@@ -3,12 +3,14 @@
 // one, reorder the automatic selection, add, duplicate, delete, and the editor's checks before a
 // change is stored. The window and `tarvelo profiles` both go through it.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 class CPelmoraApp;
 class CProfile;
 class CProfileMngr;
+class CStation;
 
 // The general page's fields as the user left them.
 struct ProfileGeneralEdit {
@@ -41,6 +43,10 @@ public:
     // Connects the profile at once. On success the station is the associated one and the pages
     // are refreshed at the next main tick; on failure message 120 is shown.
     bool Connect(const std::string& name);
+    // The same with the exchanges on the driver queue, the caller holding no section; what
+    // follows runs inside the main section, then `done` (may be empty) with the result. A
+    // profile that is not there gives false at once.
+    void PostConnect(const std::string& name, std::function<void(bool)> done);
 
     // Moves a member one place toward the front or the end of the automatic selection and saves
     // all profiles. False, saving nothing, when the profile is not a member or has no neighbour
@@ -72,6 +78,8 @@ public:
     static bool IsKeyComplete(const std::string& digits, int lengthCode);
 
 private:
+    // What a connect does once the station made from profile `name` is transferred.
+    bool RecordConnect(const std::string& name, const CStation& station, bool transferred);
     CProfileMngr& Profiles();
     bool Move(const std::string& name, int step);
     void Show(int stringId);

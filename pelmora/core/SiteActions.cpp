@@ -1,5 +1,7 @@
 #include "SiteActions.h"
 
+#include <memory>
+
 #include "MessageService.h"
 #include "NameTables.h"
 #include "PelmoraApp.h"
@@ -26,11 +28,44 @@ int CSiteActions::ReplaceProfileOf(const std::string& netName) {
     return priority;
 }
 
+namespace {
+
+std::shared_ptr<CStation> copyOf(CPelmoraApp& app, const CStation& station) {
+    return std::make_shared<CStation>(app.Profiles(), app.Link(), &station, &station.m_macText,
+                                      station.m_signal);
+}
+
+}  // namespace
+
 bool CSiteActions::Connect(CStation& station) {
-    CStationMngr& stations = *m_app.Stations();
-    CProfileMngr& profiles = *m_app.ProfileManager();
+    return RecordConnect(station, station.Transfer(TRANSFER_CONNECT));
+}
+
+void CSiteActions::PostConnect(const CStation& station, std::function<void(bool)> done) {
+    auto copy = copyOf(m_app, station);
+    auto transferred = std::make_shared<bool>(false);
+    CPelmoraApp& app = m_app;
+    app.Queue().Post([copy, transferred] { *transferred = copy->Transfer(TRANSFER_CONNECT); },
+                     [&app, copy, transferred, done = std::move(done)] {
+                         app.InMainSection([&app, copy, transferred, done] {
+                             bool connected = CSiteActions(app).RecordConnect(*copy, *transferred);
+                             if (done) {
+                                 done(connected);
+                             }
+                         });
+                     });
+}
+
+bool CSiteActions::RecordConnect(CStation& station, bool transferred) {
+    CStationMngr* stationsFound = m_app.Stations();
+    CProfileMngr* profilesFound = m_app.ProfileManager();
+    if (stationsFound == nullptr || profilesFound == nullptr) {
+        return false;
+    }
+    CStationMngr& stations = *stationsFound;
+    CProfileMngr& profiles = *profilesFound;
     std::string netName = station.NetName;
-    if (!station.Transfer(TRANSFER_CONNECT)) {
+    if (!transferred) {
         stations.SetConnected(nullptr);
         profiles.SetCurrent(nullptr, true);
         ShowStringMessage(m_app.Messages(), string_id::kStationConnectError,
@@ -41,6 +76,7 @@ bool CSiteActions::Connect(CStation& station) {
     stations.SetConnected(&station);
     profiles.SetCurrent(nullptr, true);
     m_app.Poller()->SetInterval(kConnectedRefreshTicks);
+    m_app.WatchForAssociation();
 
     std::unique_ptr<CProfile> source = station.MakeProfileSource();
     int priority = ReplaceProfileOf(netName);
@@ -78,7 +114,24 @@ void CSiteActions::FinishSavedProfile(const std::string& name, bool cancelled) {
 }
 
 bool CSiteActions::ApplyConnectionEdit(CStation& station) {
-    if (station.Transfer(TRANSFER_SECURITY)) {
+    return RecordConnectionEdit(station.Transfer(TRANSFER_SECURITY));
+}
+
+void CSiteActions::PostConnectionEdit(const CStation& station, std::function<void(bool)> done) {
+    auto copy = copyOf(m_app, station);
+    auto transferred = std::make_shared<bool>(false);
+    CPelmoraApp& app = m_app;
+    app.Queue().Post([copy, transferred] { *transferred = copy->Transfer(TRANSFER_SECURITY); },
+                     [&app, transferred, done = std::move(done)] {
+                         bool applied = CSiteActions(app).RecordConnectionEdit(*transferred);
+                         if (done) {
+                             done(applied);
+                         }
+                     });
+}
+
+bool CSiteActions::RecordConnectionEdit(bool transferred) {
+    if (transferred) {
         return true;
     }
     ShowStringMessage(m_app.Messages(), string_id::kDriverConnectError,

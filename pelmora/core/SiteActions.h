@@ -1,7 +1,9 @@
 #pragma once
 // What the available-networks window does with a station, without the window: connect to it
 // (replacing the profile of its network), save it as a profile, apply an edited connection. The
-// caller holds the main section around each, as the window's handlers do.
+// caller holds the main section around each, as the window's handlers do; the Post forms run
+// their exchanges on the driver queue and take the main section for what follows by themselves.
+#include <functional>
 #include <string>
 
 class CPelmoraApp;
@@ -21,6 +23,10 @@ public:
     // station that keeps the old profile's place in the automatic selection (or joins at the
     // end); all profiles are saved. On failure message 122 is shown and nothing is recorded.
     bool Connect(CStation& station);
+    // The same with the exchanges on the driver queue, on a copy of the station, the caller
+    // holding no section; what follows runs inside the main section, then `done` (may be
+    // empty) with the result.
+    void PostConnect(const CStation& station, std::function<void(bool)> done);
 
     // A new, unsaved profile copied from the station; its name, or "" when none can be added.
     std::string AddProfileFrom(const CStation& station);
@@ -30,8 +36,13 @@ public:
     // After the connection editor's OK: the station's security goes to the adapter; on
     // failure message 115 is shown.
     bool ApplyConnectionEdit(CStation& station);
+    // The same through the driver queue; `done` (may be empty) gets the result.
+    void PostConnectionEdit(const CStation& station, std::function<void(bool)> done);
 
 private:
+    // What a connect does once the station's exchanges are done.
+    bool RecordConnect(CStation& station, bool transferred);
+    bool RecordConnectionEdit(bool transferred);
     // The priority the new profile of `netName` takes: the one its removed profile had.
     int ReplaceProfileOf(const std::string& netName);
 

@@ -88,6 +88,14 @@ CStation::CStation(ProfileContext& context, CDriverLink& link, const CProfile* s
 
 CStation::~CStation() = default;
 
+void CStation::TakeReadBack(const CStation& read) {
+    int priority = Priority;
+    static_cast<ProfileFields&>(*this) = read;
+    Priority = priority;
+    m_macText = read.m_macText;
+    m_channelIsNumber = read.m_channelIsNumber;
+}
+
 int CStation::PositionToChannel(int phyType, int position) {
     if (phyType == kPhyA) {
         return position <= kLastLowPosition ? kFirst5GhzChannel + k5GhzChannelStep * position

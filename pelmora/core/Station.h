@@ -46,6 +46,10 @@ public:
     // adapter's values back. False at the first exchange that fails.
     bool Transfer(TransferMode mode);
 
+    // Takes what a Transfer(TRANSFER_READ) on a copy of this station changed: every field but
+    // the priority, the MAC text and the channel's kind.
+    void TakeReadBack(const CStation& read);
+
     // "%s;%d" of the network name and the channel number.
     std::string Key() const;
     int ChannelNumber() const;

@@ -4,6 +4,7 @@
 
 #include "CommVarList.h"
 #include "DriverVars.h"
+#include "ExchangeSlot.h"
 #include "Poll.h"
 #include "ProfileContext.h"
 #include "ProfileMngr.h"
@@ -20,11 +21,15 @@ constexpr const char* kStationNameFormat = "Station %d";
 }  // namespace
 
 CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll,
-                           CProfileMngr& profiles, bool scanAtStart)
-    : m_context(context), m_link(link), m_poll(poll), m_profiles(profiles) {
+                           CProfileMngr& profiles, DriverQueue& queue, bool scanAtStart)
+    : m_context(context),
+      m_link(link),
+      m_poll(poll),
+      m_profiles(profiles),
+      m_scanSlot(std::make_unique<ExchangeSlot>(queue)) {
     m_poll.SetInterval(kRefreshIntervalTicks);
     if (scanAtStart) {
-        TriggerScan();
+        PostScan();
     }
 }
 
@@ -33,23 +38,50 @@ CStationMngr::~CStationMngr() {
     RemoveAll();
 }
 
-int CStationMngr::TriggerScan() {
-    CCommVarList list(m_link, nullptr);
+namespace {
+
+bool startScan(CDriverLink& link) {
+    CCommVarList list(link, nullptr);
     list.AddBuffer(VAR_START_SCAN, VAR_START_SCAN);
-    if (!list.ExecAll(false, true)) {
+    return list.ExecAll(false, true);
+}
+
+}  // namespace
+
+int CStationMngr::TriggerScan() {
+    if (!startScan(m_link)) {
         return kScanFailed;
     }
     m_poll.OnScanStarted();
     return kScanStarted;
 }
 
-bool CStationMngr::IsLinkUp() {
-    CCommVarList list(m_link, nullptr);
-    CCommVar* link = list.AddBuffer(VAR_LINK_STATE, 0);
+void CStationMngr::PostScan(std::function<void(bool started)> started) {
+    auto result = std::make_shared<bool>(false);
+    m_scanSlot->Post([&link = m_link, result] { *result = startScan(link); },
+                     [this, result, started = std::move(started)] {
+                         if (*result) {
+                             m_poll.OnScanStarted();
+                         }
+                         if (started) {
+                             started(*result);
+                         }
+                     });
+}
+
+LinkState CStationMngr::QueryLinkState(CDriverLink& link) {
+    CCommVarList list(link, nullptr);
+    CCommVar* state = list.AddBuffer(VAR_LINK_STATE, 0);
     if (!list.ExecAll(false, false)) {
-        return false;
+        return LinkState::NoAnswer;
     }
-    return record::loadU8<varlayout::linkstate::kAssociated>(*link->GetRecord(0)) != 0;
+    return record::loadU8<varlayout::linkstate::kAssociated>(*state->GetRecord(0)) != 0
+               ? LinkState::Associated
+               : LinkState::NotAssociated;
+}
+
+bool CStationMngr::IsLinkUp() {
+    return QueryLinkState(m_link) == LinkState::Associated;
 }
 
 CStation* CStationMngr::GetConnected() {
@@ -79,8 +111,8 @@ void CStationMngr::RemoveAll() {
     SetConnected(nullptr);
 }
 
-void CStationMngr::WatchLink() {
-    if (IsLinkUp() || g_adHocConnected) {
+void CStationMngr::WatchLink(LinkState link) {
+    if (link == LinkState::Associated || g_adHocConnected) {
         m_linkUp = true;
         return;
     }
@@ -92,9 +124,9 @@ void CStationMngr::WatchLink() {
     m_linkUp = false;
 }
 
-CStationMngr::Association CStationMngr::QueryAssociation() {
+CStationMngr::Association CStationMngr::QueryAssociation(CDriverLink& link) {
     Association association;
-    CCommVarList list(m_link, nullptr);
+    CCommVarList list(link, nullptr);
     CCommVar* bssid = list.AddBuffer(VAR_GET_BSSID, 0);
     CCommVar* channel = list.AddBuffer(VAR_GET_CHANNEL, VAR_SET_CHANNEL);
     if (list.ExecAll(false, false)) {
@@ -135,21 +167,55 @@ void CStationMngr::AddEntries(const ScanTable& table, const Association& associa
 }
 
 bool CStationMngr::RefreshStations() {
-    RemoveAll();
-    WatchLink();
-    Association association = QueryAssociation();
-    CCommVarList list(m_link, nullptr);
+    return ApplyScan(ReadScan(m_link));
+}
+
+std::shared_ptr<CStationMngr::ScanReading> CStationMngr::ReadScan(CDriverLink& link) {
+    auto reading = std::make_shared<ScanReading>();
+    reading->link = QueryLinkState(link);
+    reading->association = QueryAssociation(link);
+    CCommVarList list(link, nullptr);
     CCommVar* scanList = list.AddBuffer(VAR_SCAN_LIST, 0);
-    m_tableRead = list.ExecAll(false, false);
+    reading->tableRead = list.ExecAll(false, false);
+    if (reading->tableRead) {
+        reading->table = *scanList->GetRecord(0);
+    }
+    return reading;
+}
+
+void CStationMngr::ReapplyLastScan() {
+    if (m_lastReading) {
+        ApplyScan(m_lastReading);
+    }
+}
+
+bool CStationMngr::ApplyScan(std::shared_ptr<const ScanReading> last) {
+    m_lastReading = std::move(last);
+    const ScanReading& reading = *m_lastReading;
+    RemoveAll();
+    WatchLink(reading.link);
+    m_tableRead = reading.tableRead;
     if (!m_tableRead) {
         return false;
     }
-    ScanTable table(*scanList->GetRecord(0));
-    AddEntries(table, association);
+    ScanTable table(reading.table);
+    AddEntries(table, reading.association);
     if (m_context.store().getInt("", kViewEntry, 0) != 0) {
         CollapseToNetworks();
     }
     return table.Scanning();
+}
+
+void CStationMngr::ScanForUnheardAssociation(LinkState link, bool scanning) {
+    if (link != LinkState::Associated || GetConnected() != nullptr) {
+        m_scannedForAssociation = false;
+        return;
+    }
+    if (scanning || m_scannedForAssociation) {
+        return;
+    }
+    m_scannedForAssociation = true;
+    PostScan();
 }
 
 void CStationMngr::CollapseToNetworks() {

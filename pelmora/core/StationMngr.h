@@ -3,6 +3,10 @@
 // knows which station the adapter is associated with, and can collapse the set to one station
 // per network name. Holds no lock: the user-interface thread uses it inside or outside the main
 // section, and the poller only inside it, so RefreshStations never runs under the poller's feet.
+// A refresh is a read (driver exchanges only, any thread) and its application to the set, so
+// that the windows can read on the driver queue's worker and apply on their own thread.
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +16,12 @@
 class CDriverLink;
 class CPoll;
 class CProfileMngr;
+class DriverQueue;
+class ExchangeSlot;
 class ProfileContext;
+
+// What the link variable says; an adapter that does not answer says neither.
+enum class LinkState { Associated, NotAssociated, NoAnswer };
 
 class CStationMngr {
 public:
@@ -25,21 +34,48 @@ public:
     static constexpr int kScanStarted = 2;
     static constexpr int kScanFailed = 0;
 
+    // The associated access point as the driver reports it; a channel of -1 matches no entry.
+    struct Association {
+        std::array<uint8_t, 6> bssid{};
+        int channel = -1;
+    };
+    // Everything a refresh reads from the driver, in the order it reads it.
+    struct ScanReading {
+        LinkState link = LinkState::NoAnswer;
+        Association association;
+        bool tableRead = false;
+        OidRequest table{};
+    };
+
     // Sets the poller's refresh interval to 3 ticks, then starts a scan unless told not to.
+    // Scans started later, and queued refreshes, go through `queue`.
     CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll, CProfileMngr& profiles,
-                 bool scanAtStart = true);
+                 DriverQueue& queue, bool scanAtStart = true);
     // Writes the associated station's key as "ConnectedStation", then deletes every station.
     virtual ~CStationMngr();
     CStationMngr(const CStationMngr&) = delete;
     CStationMngr& operator=(const CStationMngr&) = delete;
 
+    // Starts a scan in the caller's thread; kScanStarted or kScanFailed.
     int TriggerScan();
+    // Starts a scan through the queue, unless one is on its way; `started` (may be empty) gets
+    // whether the adapter took it, on the queue's result thread.
+    void PostScan(std::function<void(bool started)> started = {});
     // Rebuilds the stations; true while the adapter is still scanning, false when the scan is
     // finished or the table could not be read (the set is then empty).
     bool RefreshStations();
+    // The two halves of RefreshStations. ReadScan touches nothing but the link.
+    static std::shared_ptr<ScanReading> ReadScan(CDriverLink& link);
+    bool ApplyScan(std::shared_ptr<const ScanReading> reading);
+    // Applies the last reading again (after the view setting changed); nothing without one.
+    void ReapplyLastScan();
     // Whether the last RefreshStations could read the scan table.
     bool TableRead() const { return m_tableRead; }
     bool IsLinkUp();
+    static LinkState QueryLinkState(CDriverLink& link);
+    // After ApplyScan: an adapter associated with a network the scan did not hear gets one
+    // scan through the queue, so that the pages can show its signal; once per association.
+    void ScanForUnheardAssociation(LinkState link, bool scanning);
 
     CStation* GetConnected();
     void SetConnected(const CStation* station);
@@ -59,23 +95,20 @@ public:
     int GetCount() const { return static_cast<int>(m_stations.size()); }
 
 private:
-    // The associated access point as the driver reports it; a channel of -1 matches no entry.
-    struct Association {
-        std::array<uint8_t, 6> bssid{};
-        int channel = -1;
-    };
-
-    void WatchLink();
-    Association QueryAssociation();
+    void WatchLink(LinkState link);
+    static Association QueryAssociation(CDriverLink& link);
     void AddEntries(const ScanTable& table, const Association& association);
 
     ProfileContext& m_context;
     CDriverLink& m_link;
     CPoll& m_poll;
     CProfileMngr& m_profiles;
+    std::unique_ptr<ExchangeSlot> m_scanSlot;
+    std::shared_ptr<const ScanReading> m_lastReading;
 
     std::string m_connectedKey;
     StationMap m_stations;
     bool m_linkUp = false;
     bool m_tableRead = false;
+    bool m_scannedForAssociation = false;
 };

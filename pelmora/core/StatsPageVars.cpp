@@ -7,6 +7,7 @@
 #include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
+#include "StationMngr.h"
 #include "StatsPointSink.h"
 #include "StringTable.h"
 #include "TextConversions.h"
@@ -33,26 +34,47 @@ std::span<const PageField> CStatsPageVars::Fields() {
     return kFields;
 }
 
+struct CStatsPageVars::Reading {
+    LinkState link = LinkState::NoAnswer;
+    bool snrRead = false;
+    std::string snrText;
+};
+
 CStatsPageVars::CStatsPageVars(CPelmoraApp& app, ControlContainer& page)
-    : m_app(app), m_page(page) {}
+    : m_app(app), m_page(page), m_slot(app.Queue()), m_resetSlot(app.Queue()) {}
 
 PageRefresh CStatsPageVars::Refresh() {
-    if (!m_app.IsLinkUp()) {
+    auto reading = std::make_shared<Reading>();
+    bool posted = m_slot.Post(
+        [&link = m_app.Link(), reading] {
+            reading->link = CStationMngr::QueryLinkState(link);
+            if (reading->link != LinkState::Associated) {
+                return;
+            }
+            CCommVarList snr(link, nullptr);
+            snr.AddBuffer(VAR_SNR, VAR_SNR, FormatNumber, &reading->snrText);
+            reading->snrRead = snr.ExecAll(false, false);
+        },
+        [this, reading] { m_lastRefresh = Show(*reading); });
+    return posted && !m_slot.Busy() ? m_lastRefresh : PageRefresh::Pending;
+}
+
+PageRefresh CStatsPageVars::Show(const Reading& reading) {
+    m_linkUp = reading.link == LinkState::Associated;
+    if (!m_linkUp) {
         SetText(kSignalStrength, kNotAvailable);
         SetText(kNetworkRate, "");
         SetText(kSnr, "");
+        if (reading.link == LinkState::NoAnswer) {
+            // Nothing is being received or sent through an adapter that is gone.
+            SetText(kReceiving, "");
+            SetText(kSending, "");
+        }
         return PageRefresh::NotAssociated;
     }
     auto station = m_app.ConnectedStationSummary();
     if (!station) {
         return PageRefresh::Shown;
-    }
-    std::string snrText;
-    CCommVarList snr(m_app.Link(), nullptr);
-    snr.AddBuffer(VAR_SNR, VAR_SNR, FormatNumber, &snrText);
-    bool snrRead = snr.ExecAll(false, false);
-    if (!snrRead) {
-        snrText.clear();
     }
     std::string signal;
     FormatSignal(m_app.Preferences(), station->signalDbm, signal);
@@ -60,21 +82,29 @@ PageRefresh CStatsPageVars::Refresh() {
     int rate = station->phyType == static_cast<int>(varlayout::phy::kPhyB) ? kPhyBRateMbps
                                                                            : kFastPhyRateMbps;
     SetText(kNetworkRate, FormatString("%d Mbps", rate));
-    SetText(kSnr, snrText);
+    SetText(kSnr, reading.snrRead ? reading.snrText : std::string());
     SetText(kReceiving, FormatString("%d KB/sec", m_app.LastReceiveRate()));
     SetText(kSending, FormatString("%d KB/sec", m_app.LastTransmitRate()));
-    return snrRead ? PageRefresh::Shown : PageRefresh::DriverFailed;
+    return reading.snrRead ? PageRefresh::Shown : PageRefresh::DriverFailed;
 }
 
 bool CStatsPageVars::ResetCounters() {
-    CCommVarList reset(m_app.Link(), nullptr);
-    reset.AddBuffer(VAR_RESET_COUNTERS, VAR_RESET_COUNTERS);
-    if (reset.ExecAll(false, false)) {
-        return true;
-    }
-    ShowStringMessage(m_app.Messages(), string_id::kDriverConnectError,
-                      MessageService::Buttons::Ok);
-    return false;
+    auto reset = std::make_shared<bool>(false);
+    m_resetDone = false;
+    m_resetSlot.Post(
+        [&link = m_app.Link(), reset] {
+            CCommVarList list(link, nullptr);
+            list.AddBuffer(VAR_RESET_COUNTERS, VAR_RESET_COUNTERS);
+            *reset = list.ExecAll(false, false);
+        },
+        [this, reset] {
+            m_resetDone = *reset;
+            if (!*reset) {
+                ShowStringMessage(m_app.Messages(), string_id::kDriverConnectError,
+                                  MessageService::Buttons::Ok);
+            }
+        });
+    return m_resetDone;
 }
 
 void CStatsPageVars::ReplayRing(StatsPointSink& charts, int firstSlot) {
