@@ -15,7 +15,7 @@ cmake -S . -B "$TARVELO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${TARVELO_BUILD_T
 # Only what is measured: the programs, the benchmarks and the probes, not the tests.
 cmake --build "$TARVELO_BUILD_DIR" -j "$(nproc)" --target pelmora tarvelo tarvelo-adapter-sim \
     bench_library_roundtrip bench_trace_parser bench_registry bench_ioctl_loopback \
-    bench_map_probe bench_minimal_tray
+    bench_map_probe bench_minimal_tray bench_ping_probe
 bin=$TARVELO_BUILD_DIR/bin
 results=$(mktemp -d /tmp/tarvelo-run-all-XXXXXX)
 trap 'rm -rf "$results"' EXIT
@@ -28,7 +28,7 @@ for bench in bench_library_roundtrip bench_trace_parser bench_registry bench_ioc
         --benchmark_repetitions=3 | tee "$results/$bench.txt"
 done
 
-for script in idle-cost cold-start memory-soak; do
+for script in idle-cost cold-start event-loop-stall memory-soak; do
     echo "== $script"
     bench/system/$script.sh | tee "$results/$script.txt"
 done
@@ -94,7 +94,7 @@ add("IOCTL round trip over loopback", f"{1 / io['BM_IoctlRoundTrip'][0]:.0f}/s (
     f"raw TCP {1 / io['BM_RawTcpRoundTrip'][0]:.0f}/s ({us(io['BM_RawTcpRoundTrip'][0])})", f"{r:.2f}",
     "none set (reported)", "-")
 
-for script in ("idle-cost", "cold-start", "memory-soak"):
+for script in ("idle-cost", "cold-start", "event-loop-stall", "memory-soak"):
     with open(os.path.join(results, script + ".txt")) as f:
         for line in f:
             if line.startswith("ROW\t"):
@@ -134,7 +134,7 @@ with open(out, "w") as f:
         f.write("| " + " | ".join(str(c) for c in r) + " |\n")
     f.write("\nRatios are value / baseline (time or size); for the trace parser, speed / copy "
             "speed.\n\n## System measurements in detail\n")
-    for script in ("idle-cost", "cold-start", "memory-soak"):
+    for script in ("idle-cost", "cold-start", "event-loop-stall", "memory-soak"):
         f.write(f"\n### bench/system/{script}.sh\n\n```\n{details(script)}```\n")
 print("wrote", out)
 PY

@@ -47,23 +47,28 @@ echo "pelmora, ms to map:              ${pelmora_times[*]}"
 base=$(printf '%s\n' "${base_times[@]}" | grep -v timeout | median)
 pel=$(printf '%s\n' "${pelmora_times[@]}" | grep -v timeout | median)
 ratio=$(awk -v a="$pel" -v b="$base" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}')
-verdict=$(awk -v r="$ratio" 'BEGIN {print (r != "n/a" && r <= 1.5) ? "met" : "missed"}')
+verdict=$(awk -v r="$ratio" 'BEGIN {print (r != "n/a" && r <= 1.2) ? "met" : "missed"}')
 echo "median: pelmora ${pel} ms, minimal ${base} ms, ratio ${ratio}"
-row "start to main window mapped (ms, median of $runs)" "$pel" "$base" "$ratio" "<= 1.5x" "$verdict"
+row "start to main window mapped (ms, median of $runs)" "$pel" "$base" "$ratio" "<= 1.2x" "$verdict"
 
 echo "stalling the adapter for ${stall} s: $(sim_control "stall $stall")"
 wait_limit=$((stall * 2 + 10))
-stalled=$(time_start "$wait_limit" "$bin/pelmora")
+stalled_times=()
+for ((i = 0; i < runs; i++)); do
+    stalled_times+=("$(time_start "$wait_limit" "$bin/pelmora")")
+    sleep 0.5
+done
 sim_control clear >/dev/null
-if [ "$stalled" = timeout ]; then
+echo "pelmora with the adapter stalled, ms to map: ${stalled_times[*]}"
+stalled=$(printf '%s\n' "${stalled_times[@]}" | grep -v timeout | median)
+if [ "$stalled" = n/a ]; then
     echo "stalled adapter: no window within ${wait_limit} s"
-    stalled_text="no window in ${wait_limit} s"
-    verdict=missed
+    row "start to map with the adapter stalled ${stall} s (ms)" "no window in ${wait_limit} s" \
+        "healthy ${pel}" "-" "<= 1.2x the healthy start" missed
 else
-    echo "stalled adapter: window mapped after ${stalled} ms"
-    stalled_text=$stalled
-    verdict=$(awk -v v="$stalled" -v s="$stall" -v b="$base" \
-        'BEGIN {print (v < s * 1000 && v <= 1.5 * b) ? "met" : "missed"}')
+    stall_ratio=$(awk -v a="$stalled" -v b="$pel" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}')
+    verdict=$(awk -v r="$stall_ratio" 'BEGIN {print (r != "n/a" && r <= 1.2) ? "met" : "missed"}')
+    echo "median with the adapter stalled: ${stalled} ms, ratio to the healthy start ${stall_ratio}"
+    row "start to map with the adapter stalled ${stall} s (ms, median of $runs)" "$stalled" \
+        "healthy ${pel}" "$stall_ratio" "<= 1.2x the healthy start" "$verdict"
 fi
-row "start to map with the adapter stalled ${stall} s (ms)" "$stalled_text" "$base" "-" \
-    "does not wait for the adapter" "$verdict"

@@ -102,19 +102,19 @@ void CMainStats::AppendToChart(Chart chart, bool clearFirst, double value) {
 }
 
 void CMainStats::UpdateCharts() {
-    // The link as the last refresh found it: asking the adapter here would wait for it.
-    if (!m_initialised || !m_vars.LinkUp()) {
+    if (!m_initialised) {
         return;
     }
+    // The link as the last refresh found it: asking the adapter here would wait for it. The
+    // refresh below tells, and the next activation replays.
     // Detached first so that the poller does not append while the ring is replayed; when the
     // poller holds the section the replay waits for the next activation.
-    if (!SetStatsPage(false, false)) {
-        return;
+    if (m_vars.LinkUp() && SetStatsPage(false, false)) {
+        int start = m_position;
+        m_vars.ReplayRing(*this, start);
+        m_position = start;
+        SetStatsPage(true, false);
     }
-    int start = m_position;
-    m_vars.ReplayRing(*this, start);
-    m_position = start;
-    SetStatsPage(true, false);
     Refresh();
 }
 

@@ -152,12 +152,12 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     m_window = window;
     RunDeferredMainWork();
     UnlockSection(Section::Main);
-    if (window == nullptr) {
-        return;
-    }
     if (!m_regDomainAsked) {
         m_regDomainAsked = true;
         PostRegDomainRead();
+    }
+    if (window == nullptr) {
+        return;
     }
     // A refresh already on its way answers a new request too; the request waits for it.
     if (m_refreshPending && !m_fullRefreshSlot->Busy()) {

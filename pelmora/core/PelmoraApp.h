@@ -105,7 +105,8 @@ public:
     bool IsConnected() const;
 
     // One main tick (user-interface thread): nothing while the main section is busy; runs the
-    // work deferred to it; answers a pending refresh request by reading the stations through the
+    // work deferred to it; asks for the regulatory domain the first time; with a window,
+    // answers a pending refresh request by reading the stations through the
     // driver queue (its result ends a finished scan and refreshes everything), else refreshes
     // the active page.
     void OnMainTick(MainWindowPort* window);
@@ -119,7 +120,8 @@ public:
     static constexpr int kAssociationWatchTicks = 30;
 
     // The regulatory domain the adapter gave at the first main tick or at the last full
-    // refresh; none until it answered. The dialogs fill their lists from it instead of asking the adapter.
+    // refresh; none until it answered. The dialogs fill their lists from it instead of asking the
+    // adapter.
     std::optional<uint32_t> KnownRegDomain() const { return m_regDomain; }
 
     // Where the windows' driver exchanges go.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "GuiHarness.h"
+#include "MainAbout.h"
 #include "MainGen.h"
 #include "MainStats.h"
 #include "MainWindowPort.h"
@@ -83,6 +84,7 @@ struct FaultWorld {
     SimFaults sim{harness.adapterDir(), work.file("eeprom")};
     CMainGen general{harness.app()};
     CMainStats statistics{harness.app()};
+    CMainAbout about{harness.app()};
     PagesWindow window{general, statistics};
 };
 
@@ -111,6 +113,7 @@ private Q_SLOTS:
         world.app().Poller()->Begin();
         world.general.Activate();
         world.statistics.Activate();
+        world.about.Activate();
         QVERIFY(CProfileActions(world.app()).Connect("Dock"));
         QVERIFY(testsupport::waitUntil([&] { return world.associated(); }));
         // The rates come from the associated station, known once a scan has found it.
@@ -120,6 +123,15 @@ private Q_SLOTS:
             world.tick();
             return textOf(world.statistics.Controls(), 1169) == QStringLiteral("54 Mbps");
         }));
+        // What is true only while the adapter answers, shown before the fault.
+        const int kRadioStatus = 1073;
+        const int kReceiving = 1171;
+        const int kSending = 1173;
+        const int kDriverVersion = 1146;
+        const int kMacAddress = 1148;
+        QVERIFY(!textOf(world.general.Controls(), kRadioStatus).isEmpty());
+        QVERIFY(!textOf(world.statistics.Controls(), kReceiving).isEmpty());
+        QVERIFY(!textOf(world.about.Controls(), kMacAddress).isEmpty());
 
         QVERIFY(world.sim.inject(fault, "any"));
         for (PropertyPage* page : {static_cast<PropertyPage*>(&world.general),
@@ -129,12 +141,19 @@ private Q_SLOTS:
             QVERIFY2(std::chrono::steady_clock::now() - started < 2 * (kWireTimeout + 500ms),
                      page->objectName().toUtf8());
         }
+        world.about.Refresh();
         QCOMPARE(world.network(), QStringLiteral("Not Connected"));
         for (int id : kGeneralEmptiedIds) {
             QCOMPARE(textOf(world.general.Controls(), id), QString());
         }
         QCOMPARE(textOf(world.statistics.Controls(), 1167), QStringLiteral("N/A"));
         QCOMPARE(textOf(world.statistics.Controls(), 1169), QString());
+        // Nothing of the adapter that no longer answers stays in sight.
+        QCOMPARE(textOf(world.general.Controls(), kRadioStatus), QString());
+        QCOMPARE(textOf(world.statistics.Controls(), kReceiving), QString());
+        QCOMPARE(textOf(world.statistics.Controls(), kSending), QString());
+        QCOMPARE(textOf(world.about.Controls(), kDriverVersion), QStringLiteral("Not Connected"));
+        QCOMPARE(textOf(world.about.Controls(), kMacAddress), QString());
 
         QVERIFY(world.sim.restore(fault));
         // Garbage and a stall leave the association in place: two ticks show it again. An

@@ -156,6 +156,8 @@ private Q_SLOTS:
                                                ? CodeScript::refused()
                                                : CodeScript::replying({{8, guitest::le32(code)}}));
         harness.app().Start();
+        // The program's first tick learns the regulatory domain the dialog shows.
+        harness.app().OnMainTick(nullptr);
         CPrefs prefs(harness.app(), nullptr);
         QCOMPARE(control<QComboBox>(prefs, 1179)->currentIndex(), country);
         click(prefs, 1);

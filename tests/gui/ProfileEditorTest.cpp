@@ -33,6 +33,8 @@ struct EditorWorld {
         driver->scriptCode(VAR_REG_DOMAIN,
                            testsupport::CodeScript::replying({{8, guitest::le32(regDomain)}}));
         harness.app().Start();
+        // The program's first tick learns the regulatory domain the editor lists channels for.
+        harness.app().OnMainTick(nullptr);
         g_editProfileName = profiles.empty() ? std::string() : profiles.front().name;
     }
     CProfile* profile(const std::string& name) {

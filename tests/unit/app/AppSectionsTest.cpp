@@ -3,12 +3,14 @@
 // answers the poller's refresh requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "DriverVars.h"
 #include "ModelTestWorld.h"
+#include "RecordFields.h"
 #include "RecordingWindow.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
@@ -143,6 +145,59 @@ TEST_F(AppSectionsTest, TrayTipReachesTheWindowOnItsOwnThreadOnce) {
     world.app.OnMainTick(&window);
 
     EXPECT_EQ(window.tips, (std::vector<std::string>{"Tarvelo Utility\nConnected to:\nHarbour"}));
+}
+
+void linkState(testsupport::ScriptedDriverLibrary& driver, uint8_t associated) {
+    driver.answer(VAR_LINK_STATE, Answer::replying([associated](OidRequest& request) {
+                      record::bytes(request)[8] = associated;
+                  }));
+}
+
+int scansStarted(testsupport::ScriptedDriverLibrary& driver) {
+    return static_cast<int>(std::count_if(
+        driver.sent.begin(), driver.sent.end(),
+        [](const auto& request) { return record::code(*request) == VAR_START_SCAN; }));
+}
+
+TEST_F(AppSectionsTest, AnAssociationTheScanDidNotHearGetsOneScanOnly) {
+    scanState(0);
+    linkState(world.driver, 1);  // associated, but with no access point of the table
+    for (int tick = 0; tick < 3; ++tick) {
+        world.app.m_refreshPending = true;
+        world.app.OnMainTick(&window);
+    }
+    EXPECT_EQ(scansStarted(world.driver), 1);
+}
+
+TEST_F(AppSectionsTest, AfterAConnectTheStationsAreReadAtEveryTickUntilTheAssociationShows) {
+    scanState(0);
+    linkState(world.driver, 0);
+    world.app.WatchForAssociation();
+    world.app.m_refreshPending = true;
+    world.app.OnMainTick(&window);
+    EXPECT_TRUE(world.app.m_refreshPending);
+
+    // The adapter joined "Harbour" on channel 6, the access point of the table.
+    linkState(world.driver, 1);
+    world.driver.answer(VAR_GET_CHANNEL, Answer::replying([](OidRequest& request) {
+                            record::bytes(request)[16] = 6;
+                        }));
+    world.app.OnMainTick(&window);
+    ASSERT_NE(world.app.Stations()->GetConnected(), nullptr);
+    EXPECT_FALSE(world.app.m_refreshPending);
+    EXPECT_EQ(window.refreshes, (std::vector<bool>{true, true}));
+}
+
+TEST_F(AppSectionsTest, AnAdapterThatStopsAnsweringLeavesNoNetworkInTheTip) {
+    CStation station(world.app.Profiles(), world.app.Link(), nullptr, nullptr, 0);
+    station.NetName = "Harbour";
+    world.app.UpdateTrayTip(station);
+    world.driver.answer(VAR_LINK_STATE, Answer::failing(MIVO_ERR_EXCHANGE));
+    world.app.m_refreshPending = true;
+    world.app.OnMainTick(&window);
+    world.app.OnMainTick(&window);
+    ASSERT_FALSE(window.tips.empty());
+    EXPECT_EQ(window.tips.back(), "Tarvelo Utility\nNot Connected");
 }
 
 }  // namespace
