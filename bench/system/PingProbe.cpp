@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_ping_probe: no display, window or duration\n");
         return kUsageError;
     }
-    // The answer goes to the root window, to those that listen for its substructure.
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    // The answer goes to the root window, to those that listen for its structure (or its
+    // substructure, as other programs send it).
+    XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     auto end = Clock::now() + std::chrono::seconds(seconds);

@@ -11,6 +11,7 @@
 #include "EditProfileSec.h"
 #include "GuiHarness.h"
 #include "MainWindowPort.h"
+#include "PelmoraDlg.h"
 #include "ProfileMngr.h"
 #include "SiteList.h"
 #include "StationMngr.h"
@@ -123,6 +124,24 @@ class SiteWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void openingTheWindowShowsTheLastScanAtOnce() {
+        SiteWorld world;
+        QVERIFY(world.sim->ready());
+        QVERIFY(world.harness.app().Start());
+        // The window is made at start-up, before any scan has ended: it has no rows then.
+        CPelmoraDlg main(world.harness.app(), QStringLiteral("Tarvelo Utility"));
+        QTreeWidget& list = main.SiteWindow().List();
+        QCOMPARE(list.topLevelItemCount(), 0);
+        // A refresh of the main tick finds the stations while the window is hidden.
+        CStationMngr& stations = *world.harness.app().Stations();
+        stations.TriggerScan();
+        QVERIFY(testsupport::waitUntil(
+            [&] { return !stations.RefreshStations() && stations.GetCount() > 0; }));
+        main.OnViewSite();
+        QVERIFY(list.topLevelItemCount() > 0);
+        QVERIFY(world.harness.app().m_refreshPending);
+    }
+
     void apViewListsEveryAccessPointWithColumnsIconsAndSorting() {
         SiteWorld world;
         QVERIFY(world.start());
