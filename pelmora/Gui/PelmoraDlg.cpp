@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
@@ -42,8 +43,12 @@ QPushButton* makeButton(QWidget* parent, const char* text, int controlId) {
 
 }  // namespace
 
-CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage)
-    : QDialog(parent), m_app(app), m_sheet(new QTabWidget(this)) {
+CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage,
+                         clsSysTray::Availability trayAvailable)
+    : QDialog(parent),
+      m_app(app),
+      m_trayIcon(std::move(trayAvailable)),
+      m_sheet(new QTabWidget(this)) {
     EnsureGuiResources();
     setWindowTitle(caption);
     QIcon programIcon(QString::fromUtf8(kIconResource));
@@ -198,11 +203,21 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
         return;
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    // Only minimising the open window sends it to the tray, not starting minimised.
+    // Only minimising the open window hides it, not starting minimised, and only into a
+    // notification area that holds its icon: without one it stays on the task bar, in reach.
     if (!m_minimisingAtStart && isMinimized() && !(change->oldState() & Qt::WindowMinimized) &&
-        isVisible()) {
+        isVisible() && m_trayIcon.isDocked()) {
         QMetaObject::invokeMethod(this, &CPelmoraDlg::hideToTray, Qt::QueuedConnection);
     }
+}
+
+void CPelmoraDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape puts the window away as minimising does; "&Close" ends the program.
+    if (event->matches(QKeySequence::Cancel)) {
+        showMinimized();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CPelmoraDlg::SetTickInterval(std::chrono::milliseconds interval) {

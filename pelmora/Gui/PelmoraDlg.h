@@ -32,8 +32,10 @@ public:
     static constexpr int kCloseButtonId = 2;
     static constexpr int kTickIntervalMs = 1000;
 
+    // `trayAvailable` tells whether the desktop has a notification area; by default the window
+    // system is asked.
     CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent = nullptr,
-                int firstPage = kGeneralPage);
+                int firstPage = kGeneralPage, clsSysTray::Availability trayAvailable = {});
     ~CPelmoraDlg() override;
 
     // Refreshes the active page; a full refresh also reaches the Profiles and About pages.
@@ -66,6 +68,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

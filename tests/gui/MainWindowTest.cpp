@@ -20,6 +20,18 @@
 
 using guitest::GuiHarness;
 
+namespace {
+
+// The offscreen platform has no notification area; these stand for a desktop with or without one.
+bool withNotificationArea() {
+    return true;
+}
+bool withoutNotificationArea() {
+    return false;
+}
+
+}  // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -103,18 +115,45 @@ private Q_SLOTS:
         QCOMPARE(window.trayIcon().tip().size(), 63);
     }
 
-    void minimisingHidesToTheTrayAndADoubleClickRestores() {
+    // Minimising, or Escape, puts the window away without ending the program: into the
+    // notification area when the icon is there, else onto the task bar.
+    void puttingTheWindowAwayLeavesAWayBack_data() {
+        QTest::addColumn<bool>("notificationArea");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("minimise, notification area") << true << false;
+        QTest::newRow("minimise, no notification area") << false << false;
+        QTest::newRow("Escape, notification area") << true << true;
+        QTest::newRow("Escape, no notification area") << false << true;
+    }
+
+    void puttingTheWindowAwayLeavesAWayBack() {
+        QFETCH(bool, notificationArea);
+        QFETCH(bool, escape);
         GuiHarness harness;
         harness.app().Start();
-        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"), nullptr,
+                           CPelmoraDlg::kGeneralPage,
+                           notificationArea ? withNotificationArea : withoutNotificationArea);
+        QCOMPARE(window.trayIcon().isAdded(), notificationArea);
+        QSignalSpy finished(&window, &QDialog::finished);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setWindowState(Qt::WindowMinimized);
-        QTRY_VERIFY(window.isHidden());
+        if (escape) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+        } else {
+            window.setWindowState(Qt::WindowMinimized);
+        }
+        QVERIFY(window.isMinimized());
+        // The move to the notification area is queued; this runs it.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.isHidden(), notificationArea);
+        QCOMPARE(finished.count(), 0);
 
-        Q_EMIT window.trayIcon().doubleClicked();
-        QTRY_VERIFY(window.isVisible());
-        QVERIFY(!window.isMinimized());
+        if (notificationArea) {
+            Q_EMIT window.trayIcon().doubleClicked();
+            QTRY_VERIFY(window.isVisible());
+            QVERIFY(!window.isMinimized());
+        }
     }
 
     void preferencesButtonRunsTheDialogModally() {
