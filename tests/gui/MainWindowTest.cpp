@@ -17,6 +17,7 @@
 #include "PelmoraWinApp.h"
 #include "Prefs.h"
 #include "WidgetControlContainer.h"
+#include "WindowPlaceNote.h"
 
 using guitest::GuiHarness;
 
@@ -154,6 +155,42 @@ private Q_SLOTS:
             QTRY_VERIFY(window.isVisible());
             QVERIFY(!window.isMinimized());
         }
+    }
+
+    // A second copy cannot see the first one's notification area: the first notes where its
+    // window goes, and the second's message says so.
+    void aSecondCopyIsToldWhereTheRunningWindowIs_data() {
+        QTest::addColumn<bool>("notificationArea");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("message");
+        const QString prefix =
+            QStringLiteral("pelmora: the Tarvelo Utility is already running for this user; ");
+        QTest::newRow("icon in the notification area")
+            << true << false << prefix + "its icon is in the notification area.\n";
+        QTest::newRow("no notification area")
+            << false << false << prefix + "its window is on the task bar.\n";
+        QTest::newRow("closed meanwhile")
+            << true << true
+            << prefix +
+                   "its icon is in the notification area or, if it has none, its window is on "
+                   "the task bar.\n";
+    }
+
+    void aSecondCopyIsToldWhereTheRunningWindowIs() {
+        QFETCH(bool, notificationArea);
+        QFETCH(bool, closed);
+        QFETCH(QString, message);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        CPelmoraWinApp program(harness.services(),
+                               notificationArea ? withNotificationArea : withoutNotificationArea);
+        program.InitInstance();
+        if (closed) {
+            program.ExitInstance();
+        }
+        QCOMPARE(QString::fromStdString(
+                     WindowPlaceNote::AlreadyRunningMessage(WindowPlaceNote().Recorded())),
+                 message);
     }
 
     void preferencesButtonRunsTheDialogModally() {
