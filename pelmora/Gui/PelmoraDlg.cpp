@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
@@ -203,10 +204,10 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
         return;
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    // Only minimising the open window hides it, not starting minimised, and only into a
-    // notification area that holds its icon: without one it stays on the task bar, in reach.
-    if (!m_minimisingAtStart && isMinimized() && !(change->oldState() & Qt::WindowMinimized) &&
-        isVisible() && m_trayIcon.isDocked()) {
+    // Only the user's minimise hides the window, not the start's, and only into a notification
+    // area that holds its icon: without one the window stays on the task bar, in reach.
+    if (m_start == StartState::kDone && isMinimized() &&
+        !(change->oldState() & Qt::WindowMinimized) && isVisible() && m_trayIcon.isDocked()) {
         QMetaObject::invokeMethod(this, &CPelmoraDlg::hideToTray, Qt::QueuedConnection);
     }
 }
@@ -225,12 +226,53 @@ void CPelmoraDlg::SetTickInterval(std::chrono::milliseconds interval) {
 }
 
 void CPelmoraDlg::ShowMinimisedAtStart() {
-    m_minimisingAtStart = true;
-    // The X11 window system maps a window shown minimised from hidden as a normal one; asking
-    // again once it is mapped puts it on the task bar.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    showMinimized();
-    m_minimisingAtStart = false;
+    // A minimise asked for before the window manager has taken the window in is lost or undone
+    // (X11 maps the window as a normal one), and the manager's reports of it come whenever it
+    // gets to them. So the window is shown, minimised once it is mapped, and asked again if
+    // reported back to normal; until the minimise is reported done, reports are not the user's.
+    create();
+    windowHandle()->installEventFilter(this);
+    m_start = StartState::kAwaitingMap;
+    show();
+}
+
+bool CPelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (m_start != StartState::kDone && watched == windowHandle()) {
+        // Acted on once the window has passed the report on to this widget.
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            QMetaObject::invokeMethod(this, &CPelmoraDlg::onStartMapped, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::WindowStateChange) {
+            bool minimised = windowHandle()->windowStates() & Qt::WindowMinimized;
+            QMetaObject::invokeMethod(
+                this, [this, minimised] { onStartReport(minimised); }, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CPelmoraDlg::onStartMapped() {
+    if (m_start == StartState::kAwaitingMap) {
+        m_start = StartState::kAwaitingMinimised;
+        requestMinimised();
+    }
+}
+
+void CPelmoraDlg::onStartReport(bool minimised) {
+    if (m_start == StartState::kDone) {
+        return;
+    }
+    if (minimised) {
+        m_start = StartState::kDone;
+        windowHandle()->removeEventFilter(this);
+    } else if (m_start == StartState::kAwaitingMinimised) {
+        requestMinimised();
+    }
+}
+
+void CPelmoraDlg::requestMinimised() {
+    if (!isMinimized()) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+    }
 }
 
 void CPelmoraDlg::hideToTray() {
@@ -242,6 +284,8 @@ void CPelmoraDlg::hideToTray() {
 }
 
 void CPelmoraDlg::restoreFromTray() {
+    // The user wants the window: whatever the start still waits for is moot.
+    m_start = StartState::kDone;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     showNormal();
     raise();

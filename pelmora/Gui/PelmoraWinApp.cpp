@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QMetaObject>
-#include <QTimer>
 #include <cstdio>
 
 #include "GuiResources.h"
@@ -67,8 +66,6 @@ void CPelmoraWinApp::Run() {
     if (!m_mainWindow) {
         return;
     }
-    CPelmoraDlg* window = m_mainWindow.get();
-    QTimer::singleShot(0, window, [window] { window->ShowMinimisedAtStart(); });
     // The window's own loop: QDialog::exec would end when the window hides to the tray.
     QEventLoop loop;
     QObject::connect(m_mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <thread>
 
@@ -22,6 +23,24 @@
 using guitest::GuiHarness;
 
 namespace {
+
+// Counts the window system's reports of a window's state, as the window receives them.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWindow& window) { window.installEventFilter(this); }
+    qsizetype count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    qsizetype m_count = 0;
+};
 
 // The offscreen platform has no notification area; these stand for a desktop with or without one.
 bool withNotificationArea() {
@@ -157,6 +176,37 @@ private Q_SLOTS:
         }
     }
 
+    // The window manager answers the start's requests when it gets to them: it may report the
+    // window normal after the start asked for it minimised, and minimised only later. None of
+    // that is the user's minimise, and the start still ends on the task bar.
+    void startingMinimisedEndsOnTheTaskBarWhateverTheReportsMeanwhile_data() {
+        QTest::addColumn<QList<Qt::WindowState>>("reports");
+        QTest::newRow("no late report") << QList<Qt::WindowState>{};
+        QTest::newRow("mapped normal") << QList<Qt::WindowState>{Qt::WindowNoState};
+        QTest::newRow("mapped normal, then minimised")
+            << QList<Qt::WindowState>{Qt::WindowNoState, Qt::WindowMinimized};
+    }
+
+    void startingMinimisedEndsOnTheTaskBarWhateverTheReportsMeanwhile() {
+        QFETCH(QList<Qt::WindowState>, reports);
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"), nullptr,
+                           CPelmoraDlg::kGeneralPage, withNotificationArea);
+        window.winId();
+        QWindow& handle = *window.windowHandle();
+        StateReports seen(handle);
+        window.ShowMinimisedAtStart();
+        // The offscreen platform reports every state it is given, as a window manager would.
+        for (Qt::WindowState state : reports) {
+            handle.setWindowStates(state);
+        }
+        QTRY_VERIFY(seen.count() >= reports.size() && !window.IsStartingMinimised());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+    }
+
     // A second copy cannot see the first one's notification area: the first notes where its
     // window goes, and the second's message says so.
     void aSecondCopyIsToldWhereTheRunningWindowIs_data() {
@@ -217,7 +267,7 @@ private Q_SLOTS:
         program.InitInstance();
         CPelmoraDlg* window = program.MainWindow();
         QVERIFY(window != nullptr);
-        QVERIFY(window->isMinimized());
+        QTRY_VERIFY(window->isMinimized() && !window->IsStartingMinimised());
         QVERIFY(program.App().IsConnected());
         QVERIFY(program.App().Poller() != nullptr);
         QVERIFY(!window->trayIcon().icon().isNull());
