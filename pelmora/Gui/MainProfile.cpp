@@ -114,6 +114,10 @@ void CMainProfile::OnInitDialog() {
 
 void CMainProfile::OnSetActive() {
     RefreshLists(0);
+    // Back on the page, the keys go to the list the user last used.
+    if (m_currentList != nullptr) {
+        m_currentList->setFocus();
+    }
 }
 
 void CMainProfile::RefreshLists(int row) {
@@ -123,17 +127,36 @@ void CMainProfile::RefreshLists(int row) {
     if (m_autoRow >= 0) {
         row = m_autoRow;
     }
+    // A full refresh can come with any tick, between choosing a profile and acting on it: the
+    // choice is kept by profile, not by row, and the focus stays where the user put it.
+    const std::string autoName = SelectedName(*m_ui.autoList);
+    const std::string otherName = SelectedName(*m_ui.otherList);
     m_refreshing = true;
     m_ui.autoList->clear();
     m_ui.otherList->clear();
     FillLists();
-    if (row < m_ui.autoList->topLevelItemCount()) {
+    if (!Reselect(*m_ui.autoList, autoName) && row < m_ui.autoList->topLevelItemCount()) {
         m_ui.autoList->setCurrentItem(m_ui.autoList->topLevelItem(row));
-        m_ui.autoList->setFocus();
-        m_currentList = m_ui.autoList;
+    }
+    Reselect(*m_ui.otherList, otherName);
+    if (int mark = SelectionMark(*m_ui.autoList); mark >= 0) {
+        m_autoRow = mark;
     }
     m_refreshing = false;
     UpdateArrows(false);
+}
+
+bool CMainProfile::Reselect(QTreeWidget& list, const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        if (RowName(list, row) == name) {
+            list.setCurrentItem(list.topLevelItem(row));
+            return true;
+        }
+    }
+    return false;
 }
 
 void CMainProfile::FillLists() {
@@ -237,18 +260,21 @@ void CMainProfile::OnMoveDown() {
     }
 }
 
+std::string CMainProfile::CommandTarget() const {
+    return m_currentList != nullptr ? SelectedName(*m_currentList) : std::string();
+}
+
 void CMainProfile::RunProfileAction(int mode) {
-    if (m_currentList == nullptr) {
+    RunProfileAction(mode, CommandTarget());
+}
+
+void CMainProfile::RunProfileAction(int mode, const std::string& name) {
+    CProfileMngr& profiles = *m_app.ProfileManager();
+    if (mode != kNewAction && profiles.FindProfile(name) == nullptr) {
         return;
     }
-    int row = SelectionMark(*m_currentList);
-    if (row < 0 && mode != kNewAction) {
-        return;
-    }
-    std::string name = RowName(*m_currentList, row);
     QString title = qtext(StringTable::Load(string_id::kProfileConfiguration));
     CProfileActions actions(m_app);
-    CProfileMngr& profiles = *m_app.ProfileManager();
     switch (static_cast<ProfileAction>(mode)) {
         case kNewAction:
             g_editProfileName = actions.NewProfile();
@@ -286,23 +312,29 @@ void CMainProfile::RunProfileAction(int mode) {
 }
 
 void CMainProfile::OnDelete() {
-    if (!m_app.TryLockSection(Section::Main)) {
+    DeleteProfile(CommandTarget());
+}
+
+void CMainProfile::DeleteProfile(const std::string& name) {
+    // Nothing to ask about a profile that has gone.
+    if (m_app.ProfileManager()->FindProfile(name) == nullptr ||
+        !m_app.TryLockSection(Section::Main)) {
         return;
     }
     MessageService::Answer answer = ShowStringMessage(
         m_app.Messages(), string_id::kDeleteProfileQuestion, MessageService::Buttons::YesNo);
     if (answer == MessageService::Answer::Yes) {
-        RunProfileAction(kDeleteAction);
+        RunProfileAction(kDeleteAction, name);
     }
     m_app.UnlockSection(Section::Main);
 }
 
 void CMainProfile::OnConnect() {
+    ConnectProfile(CommandTarget());
+}
+
+void CMainProfile::ConnectProfile(const std::string& name) {
     m_autoRow = SelectionMark(*m_ui.autoList);
-    if (m_currentList == nullptr) {
-        return;
-    }
-    std::string name = SelectedName(*m_currentList);
     if (m_app.ProfileManager()->FindProfile(name) == nullptr) {
         return;
     }
@@ -319,35 +351,47 @@ void CMainProfile::OnConnect() {
     });
 }
 
+void CMainProfile::SetMembership(const std::string& name, bool member) {
+    // The menu offered one direction; the profile is not turned back if it went there meanwhile.
+    if (CProfileActions(m_app).SetAutoSelect(name, member)) {
+        RefreshLists(0);
+    }
+}
+
 void CMainProfile::OnCommand(int command) {
+    RunCommand(command, CommandTarget());
+}
+
+void CMainProfile::RunCommand(int command, const std::string& name) {
     switch (static_cast<Command>(command)) {
         case kAddCommand:
-            RunProfileAction(kNewAction);
+            RunProfileAction(kNewAction, name);
             break;
         case kEditCommand:
-            RunProfileAction(kEditAction);
+            RunProfileAction(kEditAction, name);
             break;
         case kDuplicateCommand:
-            RunProfileAction(kDuplicateAction);
+            RunProfileAction(kDuplicateAction, name);
             break;
         case kDeleteCommand:
-            OnDelete();
+            DeleteProfile(name);
             break;
         case kAddToAutoCommand:
+            SetMembership(name, true);
+            break;
         case kRemoveFromAutoCommand:
-            RunProfileAction(kToggleAction);
+            SetMembership(name, false);
             break;
         case kConnectCommand:
-            OnConnect();
+            ConnectProfile(name);
             break;
     }
 }
 
 std::unique_ptr<QMenu> CMainProfile::BuildContextMenu() {
-    if (m_currentList == nullptr) {
-        return nullptr;
-    }
-    CProfile* profile = m_app.ProfileManager()->FindProfile(SelectedName(*m_currentList));
+    // The lists may be rebuilt while the menu is open: its commands keep the profile's name.
+    const std::string name = CommandTarget();
+    CProfile* profile = m_app.ProfileManager()->FindProfile(name);
     if (profile == nullptr) {
         return nullptr;
     }
@@ -364,7 +408,8 @@ std::unique_ptr<QMenu> CMainProfile::BuildContextMenu() {
         }
         QAction* action = menu->addAction(text);
         action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        connect(action, &QAction::triggered, this,
+                [this, command, name] { RunCommand(command, name); });
     }
     return menu;
 }

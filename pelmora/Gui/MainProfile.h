@@ -43,7 +43,9 @@ public:
     CMainProfile(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent = nullptr);
     ~CMainProfile() override;
 
+    // Rebuilds both lists; each keeps its selected profile, and the current list stays.
     void RefreshLists(int row);
+    // The commands act on the profile selected in the current list.
     void RunProfileAction(int mode);
     void OnConnect();
     void OnMoveUp();
@@ -51,7 +53,8 @@ public:
     // Delete asks question 121 first, inside the main section.
     void OnDelete();
     void OnCommand(int command);
-    // The list menu for the selected row of the current list; null when no profile is selected.
+    // The list menu for the selected profile of the current list; null when none is selected.
+    // Its commands act on that profile, or on none once it has gone.
     std::unique_ptr<QMenu> BuildContextMenu();
 
     QTreeWidget& AutoList() { return *m_ui.autoList; }
@@ -69,6 +72,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // `name` is the profile the command was given for; when it has gone, only New acts.
+    void RunProfileAction(int mode, const std::string& name);
+    void RunCommand(int command, const std::string& name);
+    void DeleteProfile(const std::string& name);
+    void ConnectProfile(const std::string& name);
+    void SetMembership(const std::string& name, bool member);
+    std::string CommandTarget() const;
+    bool Reselect(QTreeWidget& list, const std::string& name);
     void FillLists();
     void AddRow(const CProfile& profile, int position);
     bool ShowsConnectedIcon(const CProfile& profile);

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
@@ -42,8 +44,12 @@ QPushButton* makeButton(QWidget* parent, const char* text, int controlId) {
 
 }  // namespace
 
-CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage)
-    : QDialog(parent), m_app(app), m_sheet(new QTabWidget(this)) {
+CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent, int firstPage,
+                         clsSysTray::Availability trayAvailable)
+    : QDialog(parent),
+      m_app(app),
+      m_trayIcon(std::move(trayAvailable)),
+      m_sheet(new QTabWidget(this)) {
     EnsureGuiResources();
     setWindowTitle(caption);
     QIcon programIcon(QString::fromUtf8(kIconResource));
@@ -198,11 +204,21 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
         return;
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    // Only minimising the open window sends it to the tray, not starting minimised.
-    if (!m_minimisingAtStart && isMinimized() && !(change->oldState() & Qt::WindowMinimized) &&
-        isVisible()) {
+    // Only the user's minimise hides the window, not the start's, and only into a notification
+    // area that holds its icon: without one the window stays on the task bar, in reach.
+    if (m_start == StartState::kDone && isMinimized() &&
+        !(change->oldState() & Qt::WindowMinimized) && isVisible() && m_trayIcon.isDocked()) {
         QMetaObject::invokeMethod(this, &CPelmoraDlg::hideToTray, Qt::QueuedConnection);
     }
+}
+
+void CPelmoraDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape puts the window away as minimising does; "&Close" ends the program.
+    if (event->matches(QKeySequence::Cancel)) {
+        showMinimized();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CPelmoraDlg::SetTickInterval(std::chrono::milliseconds interval) {
@@ -210,12 +226,53 @@ void CPelmoraDlg::SetTickInterval(std::chrono::milliseconds interval) {
 }
 
 void CPelmoraDlg::ShowMinimisedAtStart() {
-    m_minimisingAtStart = true;
-    // The X11 window system maps a window shown minimised from hidden as a normal one; asking
-    // again once it is mapped puts it on the task bar.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    showMinimized();
-    m_minimisingAtStart = false;
+    // A minimise asked for before the window manager has taken the window in is lost or undone
+    // (X11 maps the window as a normal one), and the manager's reports of it come whenever it
+    // gets to them. So the window is shown, minimised once it is mapped, and asked again if
+    // reported back to normal; until the minimise is reported done, reports are not the user's.
+    create();
+    windowHandle()->installEventFilter(this);
+    m_start = StartState::kAwaitingMap;
+    show();
+}
+
+bool CPelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (m_start != StartState::kDone && watched == windowHandle()) {
+        // Acted on once the window has passed the report on to this widget.
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            QMetaObject::invokeMethod(this, &CPelmoraDlg::onStartMapped, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::WindowStateChange) {
+            bool minimised = windowHandle()->windowStates() & Qt::WindowMinimized;
+            QMetaObject::invokeMethod(
+                this, [this, minimised] { onStartReport(minimised); }, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CPelmoraDlg::onStartMapped() {
+    if (m_start == StartState::kAwaitingMap) {
+        m_start = StartState::kAwaitingMinimised;
+        requestMinimised();
+    }
+}
+
+void CPelmoraDlg::onStartReport(bool minimised) {
+    if (m_start == StartState::kDone) {
+        return;
+    }
+    if (minimised) {
+        m_start = StartState::kDone;
+        windowHandle()->removeEventFilter(this);
+    } else if (m_start == StartState::kAwaitingMinimised) {
+        requestMinimised();
+    }
+}
+
+void CPelmoraDlg::requestMinimised() {
+    if (!isMinimized()) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+    }
 }
 
 void CPelmoraDlg::hideToTray() {
@@ -227,6 +284,8 @@ void CPelmoraDlg::hideToTray() {
 }
 
 void CPelmoraDlg::restoreFromTray() {
+    // The user wants the window: whatever the start still waits for is moot.
+    m_start = StartState::kDone;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     showNormal();
     raise();

@@ -32,8 +32,10 @@ public:
     static constexpr int kCloseButtonId = 2;
     static constexpr int kTickIntervalMs = 1000;
 
+    // `trayAvailable` tells whether the desktop has a notification area; by default the window
+    // system is asked.
     CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* parent = nullptr,
-                int firstPage = kGeneralPage);
+                int firstPage = kGeneralPage, clsSysTray::Availability trayAvailable = {});
     ~CPelmoraDlg() override;
 
     // Refreshes the active page; a full refresh also reaches the Profiles and About pages.
@@ -45,8 +47,11 @@ public:
 
     // The main tick's period; a soak run shortens it with the poller's.
     void SetTickInterval(std::chrono::milliseconds interval);
-    // Shows the window minimised on the task bar; unlike a later minimise it stays there.
+    // Shows the window and minimises it on the task bar once the window system has mapped it;
+    // unlike a later minimise it stays there.
     void ShowMinimisedAtStart();
+    // True until the window system has reported the start's minimise done.
+    bool IsStartingMinimised() const { return m_start != StartState::kDone; }
     // Runs the Preferences dialog modally.
     void OnPreferences();
     // Shows the available-networks window.
@@ -66,9 +71,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    enum class StartState { kDone, kAwaitingMap, kAwaitingMinimised };
+
     void addPages(int firstPage);
     void onPageChanged(int index);
     PropertyPage* PageAt(int index) const;
@@ -76,6 +85,9 @@ private:
     void addMinimizeItem();
     void hideToTray();
     void restoreFromTray();
+    void onStartMapped();
+    void onStartReport(bool minimised);
+    void requestMinimised();
 
     CPelmoraApp& m_app;
     clsSysTray m_trayIcon;
@@ -87,7 +99,7 @@ private:
     std::unique_ptr<CViewSite> m_siteWindow;
     int m_activePage = -1;
     bool m_siteWasVisible = false;
-    bool m_minimisingAtStart = false;
+    StartState m_start = StartState::kDone;
     QPushButton* m_preferencesButton = nullptr;
     QPushButton* m_viewSiteButton = nullptr;
     QPushButton* m_closeButton = nullptr;

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QMetaObject>
-#include <QTimer>
 #include <cstdio>
 
 #include "GuiResources.h"
@@ -39,8 +38,11 @@ void stopZeroConfigService() {
 
 }  // namespace
 
-CPelmoraWinApp::CPelmoraWinApp(CPelmoraApp::Services services)
-    : m_tickInterval(services.pollTiming.period), m_app(std::move(services)) {}
+CPelmoraWinApp::CPelmoraWinApp(CPelmoraApp::Services services,
+                               clsSysTray::Availability trayAvailable)
+    : m_tickInterval(services.pollTiming.period),
+      m_app(std::move(services)),
+      m_trayAvailable(std::move(trayAvailable)) {}
 
 CPelmoraWinApp::~CPelmoraWinApp() {
     ExitInstance();
@@ -49,20 +51,21 @@ CPelmoraWinApp::~CPelmoraWinApp() {
 void CPelmoraWinApp::InitInstance() {
     m_app.Start();
     m_mainWindow = std::make_unique<CPelmoraDlg>(m_app, QString::fromUtf8(CPelmoraApp::kAppName),
-                                                 nullptr, kFirstPage);
+                                                 nullptr, kFirstPage, m_trayAvailable);
     m_mainWindow->SetTickInterval(m_tickInterval);
     if (auto* messages = dynamic_cast<MessageBoxService*>(&m_app.Messages())) {
         messages->setParentWindow(m_mainWindow.get());
     }
     m_mainWindow->ShowMinimisedAtStart();
+    m_windowPlace.Record(m_mainWindow->trayIcon().isAdded()
+                             ? WindowPlaceNote::Place::kNotificationArea
+                             : WindowPlaceNote::Place::kTaskBar);
 }
 
 void CPelmoraWinApp::Run() {
     if (!m_mainWindow) {
         return;
     }
-    CPelmoraDlg* window = m_mainWindow.get();
-    QTimer::singleShot(0, window, [window] { window->ShowMinimisedAtStart(); });
     // The window's own loop: QDialog::exec would end when the window hides to the tray.
     QEventLoop loop;
     QObject::connect(m_mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);
@@ -74,6 +77,9 @@ void CPelmoraWinApp::ExitInstance() {
         return;
     }
     m_exited = true;
+    if (m_mainWindow) {
+        m_windowPlace.Record(WindowPlaceNote::Place::kUnknown);
+    }
     m_mainWindow.reset();
     m_app.Exit();
 }
@@ -82,13 +88,13 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     // A second copy would read the profiles and, at its end, write its own copy of them over
     // the changes made in the first.
     CProfilesOwner profilesOwner;
+    WindowPlaceNote windowPlace;
     if (!profilesOwner.ClaimForProgram()) {
-        std::fputs(
-            "pelmora: the Tarvelo Utility is already running for this user; its icon is in the "
-            "notification area.\n",
-            stderr);
+        std::fputs(WindowPlaceNote::AlreadyRunningMessage(windowPlace.Recorded()).c_str(), stderr);
         return kAlreadyRunning;
     }
+    // A note left by an earlier copy says nothing about this one until its window is up.
+    windowPlace.Record(WindowPlaceNote::Place::kUnknown);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
     QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));

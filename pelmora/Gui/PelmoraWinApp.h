@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "PelmoraApp.h"
+#include "WindowPlaceNote.h"
+#include "clsSysTray.h"
 
 class CPelmoraDlg;
 
@@ -13,14 +15,18 @@ class CPelmoraWinApp {
 public:
     static constexpr int kFirstPage = 0;
 
-    explicit CPelmoraWinApp(CPelmoraApp::Services services);
+    // `trayAvailable` tells whether the desktop has a notification area; by default the window
+    // system is asked.
+    explicit CPelmoraWinApp(CPelmoraApp::Services services,
+                            clsSysTray::Availability trayAvailable = {});
     // Runs exit processing if it has not run.
     ~CPelmoraWinApp();
     CPelmoraWinApp(const CPelmoraWinApp&) = delete;
     CPelmoraWinApp& operator=(const CPelmoraWinApp&) = delete;
 
     // Start-up: the core (connect, stop the service, poller, managers), then the main window,
-    // shown minimised with its timer running.
+    // shown minimised with its timer running; where the window goes when put away is noted for
+    // a second copy.
     void InitInstance();
     // The main window's modal loop; returns once it has closed.
     void Run();
@@ -39,6 +45,8 @@ private:
     // The main tick runs at the poller's period.
     std::chrono::milliseconds m_tickInterval;
     CPelmoraApp m_app;
+    clsSysTray::Availability m_trayAvailable;
+    WindowPlaceNote m_windowPlace;
     std::unique_ptr<CPelmoraDlg> m_mainWindow;
     bool m_exited = false;
 };

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <thread>
 
@@ -17,8 +18,39 @@
 #include "PelmoraWinApp.h"
 #include "Prefs.h"
 #include "WidgetControlContainer.h"
+#include "WindowPlaceNote.h"
 
 using guitest::GuiHarness;
+
+namespace {
+
+// Counts the window system's reports of a window's state, as the window receives them.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWindow& window) { window.installEventFilter(this); }
+    qsizetype count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    qsizetype m_count = 0;
+};
+
+// The offscreen platform has no notification area; these stand for a desktop with or without one.
+bool withNotificationArea() {
+    return true;
+}
+bool withoutNotificationArea() {
+    return false;
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -103,18 +135,112 @@ private Q_SLOTS:
         QCOMPARE(window.trayIcon().tip().size(), 63);
     }
 
-    void minimisingHidesToTheTrayAndADoubleClickRestores() {
+    // Minimising, or Escape, puts the window away without ending the program: into the
+    // notification area when the icon is there, else onto the task bar.
+    void puttingTheWindowAwayLeavesAWayBack_data() {
+        QTest::addColumn<bool>("notificationArea");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("minimise, notification area") << true << false;
+        QTest::newRow("minimise, no notification area") << false << false;
+        QTest::newRow("Escape, notification area") << true << true;
+        QTest::newRow("Escape, no notification area") << false << true;
+    }
+
+    void puttingTheWindowAwayLeavesAWayBack() {
+        QFETCH(bool, notificationArea);
+        QFETCH(bool, escape);
         GuiHarness harness;
         harness.app().Start();
-        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"), nullptr,
+                           CPelmoraDlg::kGeneralPage,
+                           notificationArea ? withNotificationArea : withoutNotificationArea);
+        QCOMPARE(window.trayIcon().isAdded(), notificationArea);
+        QSignalSpy finished(&window, &QDialog::finished);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setWindowState(Qt::WindowMinimized);
-        QTRY_VERIFY(window.isHidden());
+        if (escape) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+        } else {
+            window.setWindowState(Qt::WindowMinimized);
+        }
+        QVERIFY(window.isMinimized());
+        // The move to the notification area is queued; this runs it.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.isHidden(), notificationArea);
+        QCOMPARE(finished.count(), 0);
 
-        Q_EMIT window.trayIcon().doubleClicked();
-        QTRY_VERIFY(window.isVisible());
-        QVERIFY(!window.isMinimized());
+        if (notificationArea) {
+            Q_EMIT window.trayIcon().doubleClicked();
+            QTRY_VERIFY(window.isVisible());
+            QVERIFY(!window.isMinimized());
+        }
+    }
+
+    // The window manager answers the start's requests when it gets to them: it may report the
+    // window normal after the start asked for it minimised, and minimised only later. None of
+    // that is the user's minimise, and the start still ends on the task bar.
+    void startingMinimisedEndsOnTheTaskBarWhateverTheReportsMeanwhile_data() {
+        QTest::addColumn<QList<Qt::WindowState>>("reports");
+        QTest::newRow("no late report") << QList<Qt::WindowState>{};
+        QTest::newRow("mapped normal") << QList<Qt::WindowState>{Qt::WindowNoState};
+        QTest::newRow("mapped normal, then minimised")
+            << QList<Qt::WindowState>{Qt::WindowNoState, Qt::WindowMinimized};
+    }
+
+    void startingMinimisedEndsOnTheTaskBarWhateverTheReportsMeanwhile() {
+        QFETCH(QList<Qt::WindowState>, reports);
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"), nullptr,
+                           CPelmoraDlg::kGeneralPage, withNotificationArea);
+        window.winId();
+        QWindow& handle = *window.windowHandle();
+        StateReports seen(handle);
+        window.ShowMinimisedAtStart();
+        // The offscreen platform reports every state it is given, as a window manager would.
+        for (Qt::WindowState state : reports) {
+            handle.setWindowStates(state);
+        }
+        QTRY_VERIFY(seen.count() >= reports.size() && !window.IsStartingMinimised());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+    }
+
+    // A second copy cannot see the first one's notification area: the first notes where its
+    // window goes, and the second's message says so.
+    void aSecondCopyIsToldWhereTheRunningWindowIs_data() {
+        QTest::addColumn<bool>("notificationArea");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("message");
+        const QString prefix =
+            QStringLiteral("pelmora: the Tarvelo Utility is already running for this user; ");
+        QTest::newRow("icon in the notification area")
+            << true << false << prefix + "its icon is in the notification area.\n";
+        QTest::newRow("no notification area")
+            << false << false << prefix + "its window is on the task bar.\n";
+        QTest::newRow("closed meanwhile")
+            << true << true
+            << prefix +
+                   "its icon is in the notification area or, if it has none, its window is on "
+                   "the task bar.\n";
+    }
+
+    void aSecondCopyIsToldWhereTheRunningWindowIs() {
+        QFETCH(bool, notificationArea);
+        QFETCH(bool, closed);
+        QFETCH(QString, message);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        CPelmoraWinApp program(harness.services(),
+                               notificationArea ? withNotificationArea : withoutNotificationArea);
+        program.InitInstance();
+        if (closed) {
+            program.ExitInstance();
+        }
+        QCOMPARE(QString::fromStdString(
+                     WindowPlaceNote::AlreadyRunningMessage(WindowPlaceNote().Recorded())),
+                 message);
     }
 
     void preferencesButtonRunsTheDialogModally() {
@@ -141,7 +267,7 @@ private Q_SLOTS:
         program.InitInstance();
         CPelmoraDlg* window = program.MainWindow();
         QVERIFY(window != nullptr);
-        QVERIFY(window->isMinimized());
+        QTRY_VERIFY(window->isMinimized() && !window->IsStartingMinimised());
         QVERIFY(program.App().IsConnected());
         QVERIFY(program.App().Poller() != nullptr);
         QVERIFY(!window->trayIcon().icon().isNull());

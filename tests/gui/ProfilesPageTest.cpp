@@ -3,15 +3,19 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QtTest>
+#include <functional>
+#include <map>
 
 #include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileGen.h"
 #include "GuiHarness.h"
 #include "MainProfile.h"
+#include "ProfileActions.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "platform/LittleEndian.h"
 
 using guitest::GuiHarness;
 using guitest::SeedProfile;
@@ -69,6 +73,71 @@ struct ProfilesPageWorld {
     std::unique_ptr<testsupport::FakeDriver> driver;
     std::unique_ptr<CMainProfile> page;
 };
+
+// Answers the profile editor while it lives: keeps the network name it shows, then cancels.
+class EditorAnswer {
+public:
+    EditorAnswer() {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto* sheet = qobject_cast<CEditProfile*>(QApplication::activeModalWidget())) {
+                netName = sheet->General()->Controls().ssidEdit->text().toStdString();
+                QTest::mouseClick(&sheet->CancelButton(), Qt::LeftButton);
+            }
+        });
+        m_poll.start();
+    }
+    std::string netName;
+
+private:
+    QTimer m_poll;
+};
+
+// The network names the adapter was told to join, from the requests after the first `skip`.
+std::vector<std::string> joinedNetworks(const testsupport::FakeDriver& driver, size_t skip) {
+    std::vector<std::string> joined;
+    const auto records = driver.receivedRecords();
+    for (size_t i = skip; i < records.size(); ++i) {
+        const std::vector<uint8_t>& request = records[i];
+        if (request.size() > varlayout::ssid::kText &&
+            platform::loadLe32(request.data()) == VAR_SET_SSID &&
+            request.size() >= varlayout::ssid::kText + request[varlayout::ssid::kLength]) {
+            joined.emplace_back(
+                request.begin() + varlayout::ssid::kText,
+                request.begin() + varlayout::ssid::kText + request[varlayout::ssid::kLength]);
+        }
+    }
+    return joined;
+}
+
+// The profiles a command acted on, as the user finds them afterwards: the one the editor opened
+// for (edited or copied), deleted, moved in or out of the selection, or connected.
+QStringList actedOn(ProfilesPageWorld& world, const std::function<void()>& command) {
+    std::map<std::string, std::string> byNetName;
+    std::map<std::string, bool> wasMember;
+    for (const auto& [key, profile] : world.harness.app().ProfileManager()->Profiles()) {
+        byNetName[profile->NetName] = profile->ProfName;
+        wasMember[profile->ProfName] = profile->AutoSelect;
+    }
+    const size_t requestsBefore = world.driver->receivedRecords().size();
+    world.harness.messages().answer = MessageService::Answer::Yes;
+    EditorAnswer editor;
+    command();
+    QStringList acted;
+    if (!editor.netName.empty()) {
+        acted << QString::fromStdString(byNetName[editor.netName]);
+    }
+    for (const auto& [name, member] : wasMember) {
+        CProfile* now = world.profile(name);
+        if (now == nullptr || now->AutoSelect != member) {
+            acted << QString::fromStdString(name);
+        }
+    }
+    for (const std::string& netName : joinedNetworks(*world.driver, requestsBefore)) {
+        acted << QString::fromStdString(byNetName[netName]);
+    }
+    return acted;
+}
 
 }  // namespace
 
@@ -203,6 +272,104 @@ private Q_SLOTS:
         QCOMPARE(world.harness.store().sectionExists("Profile 1"), !yes);
         QCOMPARE(column(world.page->AutoList()),
                  yes ? (QStringList{"A", "C"}) : (QStringList{"A", "B", "C"}));
+    }
+
+    // The page's lists are rebuilt by every full refresh of the main window, also while the menu
+    // is open: its command still goes to the profile it was opened for, or nowhere once that
+    // profile has gone.
+    void aMenuCommandActsOnTheProfileItWasOpenedFor_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QStringList>("acted");
+        const struct {
+            const char* name;
+            int command;
+            bool member;
+        } commands[] = {
+            {"Delete", CMainProfile::kDeleteCommand, false},
+            {"Edit", CMainProfile::kEditCommand, false},
+            {"Duplicate", CMainProfile::kDuplicateCommand, false},
+            {"Connect", CMainProfile::kConnectCommand, false},
+            {"Add to Auto-Selection", CMainProfile::kAddToAutoCommand, false},
+            {"Remove from Auto-Selection", CMainProfile::kRemoveFromAutoCommand, true},
+        };
+        for (const auto& row : commands) {
+            const QString target = row.member ? "C" : "D";
+            QTest::addRow("%s", row.name)
+                << row.command << row.member << false << QStringList{target};
+            QTest::addRow("%s, profile gone", row.name)
+                << row.command << row.member << true << QStringList{};
+        }
+    }
+
+    void aMenuCommandActsOnTheProfileItWasOpenedFor() {
+        QFETCH(int, command);
+        QFETCH(bool, member);
+        QFETCH(bool, gone);
+        QFETCH(QStringList, acted);
+        ProfilesPageWorld world;
+        const std::string target = member ? "C" : "D";
+        world.choose(member ? world.page->AutoList() : world.page->OtherList(),
+                     QString::fromStdString(target));
+        std::unique_ptr<QMenu> menu = world.page->BuildContextMenu();
+        QVERIFY(menu != nullptr);
+        if (gone) {
+            QVERIFY(CProfileActions(world.harness.app()).Delete(target));
+        }
+        world.page->RefreshLists(0);
+        auto choose = [&] {
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() == command) {
+                    action->trigger();
+                }
+            }
+        };
+        QCOMPARE(actedOn(world, choose), acted);
+        if (gone) {
+            QVERIFY(world.harness.messages().texts.empty());
+        }
+    }
+
+    // A refresh between choosing a profile and pressing a button keeps the choice.
+    void aButtonActsOnTheProfileChosenBeforeARefresh_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Edit") << "editButton";
+        QTest::newRow("Connect") << "connectButton";
+    }
+
+    void aButtonActsOnTheProfileChosenBeforeARefresh() {
+        QFETCH(QString, button);
+        ProfilesPageWorld world;
+        world.choose(world.page->OtherList(), "D");
+        world.page->RefreshLists(0);
+        auto* pressed = world.page->findChild<QPushButton*>(button);
+        QVERIFY(pressed != nullptr);
+        auto press = [&] { QTest::mouseClick(pressed, Qt::LeftButton); };
+        QCOMPARE(actedOn(world, press), QStringList{"D"});
+        QCOMPARE(world.page->CurrentList(), &world.page->OtherList());
+    }
+
+    // The moved member stays selected, so pressing an arrow again moves it further.
+    void anArrowPressedTwiceMovesTheSameMemberTwice_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("up") << "C" << true << QStringList{"C", "A", "B"};
+        QTest::newRow("down") << "A" << false << QStringList{"B", "C", "A"};
+    }
+
+    void anArrowPressedTwiceMovesTheSameMemberTwice() {
+        QFETCH(QString, member);
+        QFETCH(bool, up);
+        QFETCH(QStringList, order);
+        ProfilesPageWorld world;
+        world.choose(world.page->AutoList(), member);
+        QAbstractButton& arrow = up ? world.page->UpButton() : world.page->DownButton();
+        QTest::mouseClick(&arrow, Qt::LeftButton);
+        QTest::mouseClick(&arrow, Qt::LeftButton);
+        QCOMPARE(column(world.page->AutoList()), order);
+        QCOMPARE(world.page->AutoList().currentItem()->text(0), member);
     }
 
     void refusedConnectShowsMessage120AndClearsTheCurrentProfile() {

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QStyle>
 
-clsSysTray::clsSysTray(QObject* parent)
-    : QObject(parent), m_icon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)) {
+clsSysTray::clsSysTray(Availability available, QObject* parent)
+    : QObject(parent),
+      m_available(available ? std::move(available)
+                            : Availability(&QSystemTrayIcon::isSystemTrayAvailable)),
+      m_icon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)) {
     connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &clsSysTray::onActivated);
 }
 
@@ -14,8 +17,12 @@ bool clsSysTray::Add() {
     m_trayIcon.setIcon(m_icon);
     m_trayIcon.setToolTip(m_tip);
     m_trayIcon.show();
-    m_added = QSystemTrayIcon::isSystemTrayAvailable() && m_trayIcon.isVisible();
+    m_added = m_available() && m_trayIcon.isVisible();
     return m_added;
+}
+
+bool clsSysTray::isDocked() const {
+    return m_added && m_available();
 }
 
 void clsSysTray::SetIcon(const QIcon& icon) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <functional>
 
 class clsSysTray : public QObject {
     Q_OBJECT
@@ -14,8 +15,11 @@ class clsSysTray : public QObject {
 public:
     // The tip holds 64 characters with its terminator.
     static constexpr int kMaxTipLength = 63;
+    // Whether the desktop has a notification area now.
+    using Availability = std::function<bool()>;
 
-    explicit clsSysTray(QObject* parent = nullptr);
+    // Without `available`, the window system is asked.
+    explicit clsSysTray(Availability available = {}, QObject* parent = nullptr);
     ~clsSysTray() override;
 
     // The window that is told about double clicks.
@@ -30,6 +34,8 @@ public:
     bool Remove();
 
     bool isAdded() const { return m_added; }
+    // Added, and the notification area is still there: a window hidden now can be found again.
+    bool isDocked() const;
     QString tip() const { return m_tip; }
     QIcon icon() const { return m_icon; }
 
@@ -40,6 +46,7 @@ private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
 
     QPointer<QWidget> m_owner;
+    Availability m_available;
     QSystemTrayIcon m_trayIcon;
     QIcon m_icon;
     QString m_tip;

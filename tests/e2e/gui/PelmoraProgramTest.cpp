@@ -1,6 +1,6 @@
 // The real program under a private X display against the simulated adapter: it starts
-// minimised with its tray icon, comes back on a double click, hides to the tray when minimised,
-// and ends within a second of "&Close".
+// minimised with its tray icon, comes back on a double click, hides to the tray when minimised
+// or on Escape, and ends within a second of "&Close".
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -132,14 +132,21 @@ TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
         return state.viewable && state.wmState == "Normal";
     }));
 
-    x.run("xdotool windowminimize " + windows.main);
-    ASSERT_TRUE(guie2e::waitUntil([&] {
-        guie2e::WindowState state = x.state(windows.main);
-        return !state.viewable && state.wmState != "Iconic";
-    })) << "a minimised window hides to the tray";
-    EXPECT_TRUE(x.state(windows.tray).viewable);
-    doubleClickTray();
-    ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
+    // Minimising and Escape both hide the window to the tray, and the program goes on.
+    for (const std::string& putAway :
+         {"windowminimize " + windows.main,
+          "windowactivate --sync " + windows.main + " key --clearmodifiers Escape"}) {
+        x.run("xdotool " + putAway);
+        ASSERT_TRUE(guie2e::waitUntil([&] {
+            guie2e::WindowState state = x.state(windows.main);
+            return !state.viewable && state.wmState != "Iconic";
+        })) << putAway
+            << ": the window hides to the tray";
+        EXPECT_TRUE(pelmora.running());
+        EXPECT_TRUE(x.state(windows.tray).viewable);
+        doubleClickTray();
+        ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
+    }
 
     x.run("xdotool windowactivate --sync " + windows.main + " key --clearmodifiers alt+c");
     auto closed = std::chrono::steady_clock::now();
@@ -389,7 +396,8 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
     }));
     keepPicture("profiles-page.png", profilesAfter);
 
-    keys(x, windows.main, "Escape");
+    // "&Connect" of the Profiles page shares Alt+C: "&Close" from the next page.
+    keys(x, windows.main, "ctrl+Tab alt+c");
     ASSERT_EQ(program->process.wait(std::chrono::seconds(5)), 0);
     program.reset();
 
@@ -411,6 +419,6 @@ TEST(PelmoraProgram, ConnectsToAWepNetworkFromTheSiteWindowAndReconnectsAfterARe
         << (x.managerRunning() ? "" : "; the window manager has ended");
     x.run("xdotool mousemove --window " + again.tray + " 10 10 click --repeat 2 --delay 80 1");
     ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(again.main).viewable; }));
-    keys(x, again.main, "Escape");
+    keys(x, again.main, "alt+c");
     EXPECT_EQ(program->process.wait(std::chrono::seconds(5)), 0);
 }
