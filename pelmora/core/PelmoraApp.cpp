@@ -93,8 +93,9 @@ void CPelmoraApp::CreateManagers() {
     m_profiles = std::make_unique<CProfileMngr>(
         *m_profileContext, m_services.messages,
         [this]() -> CProfile* { return ConnectedStation(); }, m_services.saveProfilesAtExit);
-    m_stations = std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
-                                                m_services.scanAtStart);
+    m_stations =
+        std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
+                                       m_services.scanAtStart, m_services.saveProfilesAtExit);
     m_managersReady = true;
 }
 

@@ -20,8 +20,12 @@ constexpr const char* kStationNameFormat = "Station %d";
 }  // namespace
 
 CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll,
-                           CProfileMngr& profiles, bool scanAtStart)
-    : m_context(context), m_link(link), m_poll(poll), m_profiles(profiles) {
+                           CProfileMngr& profiles, bool scanAtStart, bool saveAtExit)
+    : m_context(context),
+      m_link(link),
+      m_poll(poll),
+      m_profiles(profiles),
+      m_saveAtExit(saveAtExit) {
     m_poll.SetInterval(kRefreshIntervalTicks);
     if (scanAtStart) {
         TriggerScan();
@@ -29,7 +33,9 @@ CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& po
 }
 
 CStationMngr::~CStationMngr() {
-    m_context.store().writeString("", kConnectedStationEntry, m_connectedKey);
+    if (m_saveAtExit) {
+        m_context.store().writeString("", kConnectedStationEntry, m_connectedKey);
+    }
     RemoveAll();
 }
 

@@ -26,9 +26,12 @@ public:
     static constexpr int kScanFailed = 0;
 
     // Sets the poller's refresh interval to 3 ticks, then starts a scan unless told not to.
+    // Without `saveAtExit` the exit writes nothing: a process that only reads the store must not
+    // rewrite it.
     CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll, CProfileMngr& profiles,
-                 bool scanAtStart = true);
-    // Writes the associated station's key as "ConnectedStation", then deletes every station.
+                 bool scanAtStart = true, bool saveAtExit = true);
+    // Writes the associated station's key as "ConnectedStation" (with `saveAtExit`), then
+    // deletes every station.
     virtual ~CStationMngr();
     CStationMngr(const CStationMngr&) = delete;
     CStationMngr& operator=(const CStationMngr&) = delete;
@@ -73,6 +76,7 @@ private:
     CDriverLink& m_link;
     CPoll& m_poll;
     CProfileMngr& m_profiles;
+    bool m_saveAtExit;
 
     std::string m_connectedKey;
     StationMap m_stations;
