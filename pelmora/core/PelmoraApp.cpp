@@ -13,6 +13,7 @@
 #include "StationMngr.h"
 #include "TextConversions.h"
 #include "platform/DebugOutput.h"
+#include "platform/PrintableText.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
 }
 
 void CPelmoraApp::UpdateTrayTip(const CStation& station) {
-    std::string tip = FormatString(kTrayTipFormat, station.NetName.c_str());
+    std::string tip =
+        FormatString(kTrayTipFormat, platform::printableText(station.NetName).c_str());
     std::lock_guard<std::mutex> guard(m_trayMutex);
     if (tip != m_trayTip) {
         m_trayTip = tip;
