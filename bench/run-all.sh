@@ -87,6 +87,13 @@ for name, base in (("BM_SaveAll99", "BM_Baseline_AtomicReplaceOfTheSameFile"),
     value, baseline = reg[name][0], reg[base][0]
     add(f"registry `{name[3:]}` (99 profiles)", ms(value), f"{base[12:]} {ms(baseline)}",
         f"{value / baseline:.1f}", "< 50 ms", "met" if value < 0.05 else "missed")
+# Hostile shapes of a 1 MiB store file beside a plain store of the same size.
+for name, what in (("BM_ReadManyValuesOnOneKey", "every value on one key"),
+                   ("BM_ReadDeepPaths", "key paths 28 levels deep")):
+    value, baseline = reg[name][0], reg["BM_Baseline_ReadPlainStore"][0]
+    r = value / baseline
+    add(f"registry reader, 1 MiB store, {what}", ms(value), f"plain store {ms(baseline)}",
+        f"{r:.1f}", "<= 20 x plain", "met" if r <= 20 else "missed")
 
 io = medians("bench_ioctl_loopback")
 r = io["BM_IoctlRoundTrip"][0] / io["BM_RawTcpRoundTrip"][0]

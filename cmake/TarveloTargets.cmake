@@ -41,19 +41,21 @@ function(tarvelo_add_gtest name)
   endif()
 endfunction()
 
-# tarvelo_add_fuzzer(NAME SOURCES... LIBS... CORPUS dir): a libFuzzer target. With
-# TARVELO_BUILD_FUZZ (clang) it is a real fuzzer; otherwise the same entry point is linked with
-# a replay driver and ctest runs it over the committed corpus.
+# tarvelo_add_fuzzer(NAME SOURCES... LIBS... CORPUS dir [DICT file]): a libFuzzer target. With
+# TARVELO_BUILD_FUZZ (clang) it is a real fuzzer, run with the dictionary when one is given;
+# otherwise the same entry point is linked with a replay driver and ctest runs it over the
+# committed corpus.
 function(tarvelo_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvelo_build_flags)
   if(TARVELO_BUILD_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    # `fuzzers` builds them all; fuzzers.tsv tells scripts/test.sh where each one's corpus is.
+    # `fuzzers` builds them all; fuzzers.tsv tells scripts/test.sh where each one's corpus and
+    # dictionary (if any) are.
     add_dependencies(fuzzers ${name})
-    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.tsv "${name}\t${ARG_CORPUS}\n")
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.tsv "${name}\t${ARG_CORPUS}\t${ARG_DICT}\n")
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
     if(TARVELO_BUILD_TESTS)

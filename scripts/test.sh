@@ -115,13 +115,16 @@ stage_fuzz() {
   local runs=$dir/fuzz-runs crashes=$dir/fuzz-crashes status=0
   rm -rf "$runs"
   mkdir -p "$runs" "$crashes"
-  while IFS=$'\t' read -r name corpus; do
+  while IFS=$'\t' read -r name corpus dict; do
     # The committed corpus stays as it is: new inputs go to the copy.
     mkdir -p "$runs/$name"
     cp -r "$corpus" "$runs/$name/corpus"
-    echo "fuzzing $name for ${fuzz_seconds}s"
+    local dict_args=()
+    if [ -n "$dict" ]; then dict_args=(-dict="$dict"); fi
+    echo "fuzzing $name for ${fuzz_seconds}s${dict:+ with $(basename "$dict")}"
     if ! "$dir/bin/$name" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$crashes/$name-" "$runs/$name/corpus" >"$runs/$name/log" 2>&1; then
+      "${dict_args[@]}" -artifact_prefix="$crashes/$name-" "$runs/$name/corpus" \
+      >"$runs/$name/log" 2>&1; then
       tail -n 60 "$runs/$name/log"
       echo "$name failed; the input that did it is kept in $crashes"
       status=1

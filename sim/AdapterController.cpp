@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/PrintableText.h"
+
 namespace sim {
 
 AdapterController::AdapterController(SimulatedAdapter& adapter, FaultPlan& faults,
@@ -111,8 +113,9 @@ void AdapterController::runDueEvents(SimTime now) {
         ++nextEvent_;
         std::string reply = execute(event.command);
         if (reply != "ok") {
-            std::fprintf(stderr, "tarvelo-adapter-sim: event '%s': %s\n", event.command.c_str(),
-                         reply.c_str());
+            std::fprintf(stderr, "tarvelo-adapter-sim: event '%s': %s\n",
+                         platform::printableText(event.command).c_str(),
+                         platform::printableText(reply).c_str());
         }
     }
 }

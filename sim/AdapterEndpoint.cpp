@@ -19,6 +19,10 @@ namespace {
 namespace wire = platform::wire;
 
 constexpr int kListenBacklog = 16;
+// Connections served at once; more wait in the listen queue. Each costs a thread.
+constexpr size_t kMaxConnections = 64;
+// How long accepting pauses when descriptors run out or every slot is taken.
+constexpr int kAcceptBackoffMs = 100;
 constexpr std::chrono::milliseconds kStallPoll{20};
 constexpr char kBrokenMagic[4] = {'N', 'R', 'P', 'X'};
 constexpr uint32_t kOversizeExtra = 4;
@@ -105,7 +109,8 @@ bool AdapterEndpoint::openListeningSocket() {
         return false;
     }
     ::unlink(pendingPath.c_str());
-    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a peer gone between the poll and the accept must not hold the loop.
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0 ||
         ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenFd_, kListenBacklog) != 0) {
@@ -199,22 +204,33 @@ void AdapterEndpoint::unplug() {
 }
 
 void AdapterEndpoint::acceptLoop() {
+    bool resting = false;  // the listening socket is left alone for a while
     for (;;) {
-        pollfd waits[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
+        pollfd waits[2] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        if (::poll(waits, resting ? 1 : 2, resting ? kAcceptBackoffMs : -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return;
         }
-        if (waits[1].revents != 0 || stopping_) {
+        if (waits[0].revents != 0 || stopping_) {
             return;
+        }
+        if (resting) {
+            resting = false;
+            continue;
+        }
+        // Finished connections go first, so their descriptors and slots are free for this one.
+        if (reapFinishedConnections() >= kMaxConnections) {
+            resting = true;
+            continue;
         }
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
+            // Out of descriptors the peer stays queued, so trying again at once would spin.
+            resting = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
             continue;
         }
-        reapFinishedConnections();
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         Connection& started = *connection;
@@ -224,8 +240,9 @@ void AdapterEndpoint::acceptLoop() {
     }
 }
 
-void AdapterEndpoint::reapFinishedConnections() {
+size_t AdapterEndpoint::reapFinishedConnections() {
     std::list<std::unique_ptr<Connection>> finished;
+    size_t remaining = 0;
     {
         std::lock_guard<std::mutex> guard(connectionsMutex_);
         for (auto it = connections_.begin(); it != connections_.end();) {
@@ -235,11 +252,13 @@ void AdapterEndpoint::reapFinishedConnections() {
             }
             it = next;
         }
+        remaining = connections_.size();
     }
     for (auto& connection : finished) {
         connection->thread.join();
         ::close(connection->fd);
     }
+    return remaining;
 }
 
 void AdapterEndpoint::serveConnection(Connection& connection) {

@@ -1,7 +1,8 @@
 #pragma once
 // One registered adapter: listens on NAME.sock in the adapter directory, writes NAME.info, and
-// serves any number of connections, one request at a time for the adapter. It can be unplugged
-// (the socket goes away, connections end) and plugged in again.
+// serves its connections, one request at a time for the adapter. It can be unplugged (the socket
+// goes away, connections end) and plugged in again. At most a fixed number of connections are
+// served at once, each on a thread of its own; further peers wait in the listen queue.
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -42,7 +43,8 @@ private:
 
     bool openListeningSocket();
     void acceptLoop();
-    void reapFinishedConnections();
+    // Joins and closes the connections that ended; returns how many are still served.
+    size_t reapFinishedConnections();
     void serveConnection(Connection& connection);
     bool serveOneRequest(int fd);
     bool sendReply(int fd, const WireReply& reply);

@@ -18,6 +18,8 @@ namespace {
 using json = nlohmann::json;
 
 constexpr size_t kMaxScenarioBytes = 1 << 20;
+// Scenarios nest five levels deep; a deeper document is refused before it is parsed.
+constexpr int kMaxNestingDepth = 16;
 constexpr size_t kMaxSsidBytes = 32;
 constexpr int64_t kMaxU32 = 0xFFFFFFFFll;
 constexpr int kFirstModemTag = 0x3E;
@@ -693,6 +695,37 @@ int lineAtByte(std::string_view text, size_t byte) {
                    std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
 }
 
+// Where the objects and lists of `text` first nest deeper than kMaxNestingDepth, if they do.
+// A flat scan, so a hostile document costs no more than its size before it is refused.
+std::optional<size_t> tooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        char c = text[at];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxNestingDepth) {
+                return at;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 // nlohmann's message without its exception tag and its own position text.
 std::string syntaxReason(const json::parse_error& error) {
     std::string reason = error.what();
@@ -711,6 +744,11 @@ std::string syntaxReason(const json::parse_error& error) {
 ScenarioLoad ScenarioLoader::fromText(std::string_view text, const std::string& sourceName) {
     if (text.size() > kMaxScenarioBytes) {
         return {std::nullopt, sourceName + ":1: the file is larger than 1 MiB"};
+    }
+    if (auto deep = tooDeepAt(text)) {
+        return {std::nullopt, sourceName + ":" + std::to_string(lineAtByte(text, *deep)) +
+                                  ": nested deeper than " + std::to_string(kMaxNestingDepth) +
+                                  " levels"};
     }
     json document;
     try {

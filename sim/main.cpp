@@ -21,6 +21,7 @@
 #include "SimulatedAdapter.h"
 #include "SteadySimClock.h"
 #include "platform/AdapterWire.h"
+#include "platform/PrintableText.h"
 
 namespace {
 
@@ -135,11 +136,14 @@ int main(int argc, char** argv) {
     }
     sim::ScenarioLoad load = loadScenario(options);
     if (!load.scenario) {
-        std::fprintf(stderr, "tarvelo-adapter-sim: %s\n", load.error.c_str());
+        // The reason may quote the file's own text.
+        std::fprintf(stderr, "tarvelo-adapter-sim: %s\n",
+                     platform::printableText(load.error).c_str());
         return kExitUsage;
     }
     if (options.checkOnly) {
-        std::printf("scenario '%s': %zu cells, %zu events\n", load.scenario->name.c_str(),
+        std::printf("scenario '%s': %zu cells, %zu events\n",
+                    platform::printableText(load.scenario->name).c_str(),
                     load.scenario->cells.size(), load.scenario->events.size());
         return 0;
     }
@@ -169,7 +173,8 @@ int main(int argc, char** argv) {
         adapters.push_back(std::move(running));
     }
     std::printf("tarvelo-adapter-sim: serving %zu adapter(s) in %s with scenario '%s'\n",
-                adapters.size(), directory->c_str(), load.scenario->name.c_str());
+                adapters.size(), directory->c_str(),
+                platform::printableText(load.scenario->name).c_str());
     std::fflush(stdout);
 
     int signal = 0;

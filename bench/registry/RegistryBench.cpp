@@ -1,6 +1,8 @@
 // SaveAll and LoadProfiles of 99 profiles (every one with keys) over the real registry store,
 // beside the bare file work a commit and a start cannot avoid: replacing the file atomically
-// with the same bytes, and reading it.
+// with the same bytes, and reading it. And the reader on hostile store files (very many values
+// on one key; key paths as deep as a file of that size may make them) beside a plain store of
+// the same size: time stays linear in the file's size whatever its shape.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "ProfileMngr.h"
 #include "RegistryAppProfile.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegFileReader.h"
 #include "platform/RegistryStore.h"
 #include "platform/UserDataProtector.h"
 
@@ -137,6 +140,69 @@ void BM_Baseline_ReadTheFile(benchmark::State& state) {
     }
 }
 
+constexpr size_t kHostileStoreBytes = size_t{1} << 20;
+const std::string kStoreHeader = "Windows Registry Editor Version 5.00\n\n";
+
+// Profile-like blocks, each on a key of its own.
+std::string plainStore() {
+    std::string text = kStoreHeader;
+    for (int n = 0; text.size() < kHostileStoreBytes; ++n) {
+        text += "[HKEY_CURRENT_USER\\Software\\Tarvelo\\Tarvelo Utility\\Profile " +
+                std::to_string(n) + "]\n\"ProfName\"=\"Network " + std::to_string(n) +
+                "\"\n\"NetName\"=\"Harbour\"\n\"PhyType\"=dword:00000001\n\n";
+    }
+    return text;
+}
+
+// Every value on one key: finding each by a scan made the reader quadratic.
+std::string manyValuesOnOneKey() {
+    std::string text = kStoreHeader + "[HKEY_CURRENT_USER\\Software]\n";
+    for (int n = 0; text.size() < kHostileStoreBytes; ++n) {
+        text += "\"v" + std::to_string(n) + "\"=dword:00000001\n";
+    }
+    return text;
+}
+
+// Key paths 28 levels deep, each new from its first level: their parents take about 14 times
+// the file, just within what the reader lets a file make.
+std::string deepPaths() {
+    constexpr int kLevels = 28;
+    std::string text = kStoreHeader;
+    for (int n = 0; text.size() < kHostileStoreBytes; ++n) {
+        std::string path = "top" + std::to_string(n);
+        for (int level = 1; level < kLevels; ++level) {
+            path += "\\level";
+        }
+        text += "[HKEY_CURRENT_USER\\" + path + "]\n";
+    }
+    return text;
+}
+
+void readStore(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        platform::RegistryTree tree;
+        platform::RegParseError error;
+        if (!platform::RegFileReader::parseTree(text, tree, error)) {
+            state.SkipWithError(error.reason.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(tree.keys().size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadManyValuesOnOneKey(benchmark::State& state) {
+    readStore(state, manyValuesOnOneKey());
+}
+
+void BM_ReadDeepPaths(benchmark::State& state) {
+    readStore(state, deepPaths());
+}
+
+void BM_Baseline_ReadPlainStore(benchmark::State& state) {
+    readStore(state, plainStore());
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveAll99)->Unit(benchmark::kMillisecond);
@@ -144,5 +210,8 @@ BENCHMARK(BM_Baseline_AtomicReplaceOfTheSameFile)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_LoadProfiles99)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProfiles99FromAFreshStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_ReadTheFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadManyValuesOnOneKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeepPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_ReadPlainStore)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 
 #include "ConsoleOptions.h"
 #include "ConsoleServer.h"
+#include "platform/SecretMemory.h"
 #include "torvane.h"
 
 namespace {
@@ -55,6 +56,8 @@ bool waitForStopSignal(ConsoleServer& server, const sigset_t& stopSignals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The token, and the keys that requests carry, stay out of core dumps.
+    platform::keepSecretsOutOfCoreDumps();
     ConsoleOptionsResult parsed =
         parseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
         std::optional<TokenMatcher> token;
         if (options.token) {
             token.emplace(*options.token);
+            platform::wipeSecret(*options.token);  // the matcher keeps only its hash
         }
         ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
                              std::move(token), logLine);

@@ -12,6 +12,7 @@
 #include "platform/Bstr.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
+#include "platform/PrintableText.h"
 #include "torvane.h"
 
 namespace {
@@ -57,7 +58,8 @@ void installStopHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// One message, one line, whatever characters its parameters produced.
+// One message, one line, whatever characters its parameters produced, and never a control byte
+// that the terminal would act on.
 void onFirmwareText(mivo_bstr text) {
     std::string line = platform::ansiFromBstr(text);
     for (char& c : line) {
@@ -65,7 +67,7 @@ void onFirmwareText(mivo_bstr text) {
             c = ' ';
         }
     }
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", platform::printableText(line).c_str());
 }
 
 void onModem1Frame(uint32_t frameId, uint32_t byteCount) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PrintableText.h"
 #include "torvane.h"
 
 namespace cli {
@@ -33,7 +34,9 @@ ProbeResult probe(const char* connectName) {
     return result;
 }
 
-void printProbe(FILE* out, const std::string& label, const ProbeResult& result) {
+void printProbe(FILE* out, const std::string& text, const ProbeResult& result) {
+    // The label carries the adapter's own description.
+    std::string label = platform::printableText(text);
     if (!result.opened) {
         std::fprintf(out, "%s: could not be opened\n", label.c_str());
     } else if (result.execResult != MIVO_OK) {

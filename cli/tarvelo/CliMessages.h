@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MessageService.h"
+#include "platform/PrintableText.h"
 
 namespace cli {
 
@@ -13,7 +14,8 @@ public:
     explicit CliMessages(FILE* err) : m_err(err) {}
 
     Answer showMessage(const std::string& text, Buttons buttons) override {
-        std::fprintf(m_err, "tarvelo: %s\n", text.c_str());
+        // A message may quote a network or profile name.
+        std::fprintf(m_err, "tarvelo: %s\n", platform::printableText(text).c_str());
         ++m_shown;
         switch (buttons) {
             case Buttons::Ok:

@@ -15,6 +15,7 @@
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "VarFormatters.h"
+#include "platform/PrintableText.h"
 
 namespace cli {
 
@@ -53,11 +54,11 @@ CStation* strongestStation(CStationMngr& stations, const std::string& netName) {
 int waitForAssociation(CliSession& session, const std::string& netName, int timeoutSeconds,
                        FILE* out, FILE* err) {
     if (session.WaitForAssociation(netName, std::chrono::seconds(timeoutSeconds))) {
-        std::fprintf(out, "Connected to %s\n", netName.c_str());
+        std::fprintf(out, "Connected to %s\n", platform::printableText(netName).c_str());
         return kExitOk;
     }
     std::fprintf(err, "tarvelo: the adapter did not associate with %s within %d s\n",
-                 netName.c_str(), timeoutSeconds);
+                 platform::printableText(netName).c_str(), timeoutSeconds);
     return kExitFailure;
 }
 
@@ -66,7 +67,8 @@ int connectStation(CliSession& session, const std::string& netName,
                    const std::optional<KeyInput>& key, FILE* err) {
     CStation* station = strongestStation(*session.app().Stations(), netName);
     if (station == nullptr) {
-        std::fprintf(err, "tarvelo: no network named %s was found\n", netName.c_str());
+        std::fprintf(err, "tarvelo: no network named %s was found\n",
+                     platform::printableText(netName).c_str());
         return kExitFailure;
     }
     if (CSiteActions::NeedsSecurityPrompt(*station)) {
@@ -74,7 +76,7 @@ int connectStation(CliSession& session, const std::string& netName,
             std::fprintf(err,
                          "tarvelo: %s uses WEP: give its key with --key-index and "
                          "--wep-key-file\n",
-                         netName.c_str());
+                         platform::printableText(netName).c_str());
             return kExitUsage;
         }
         auto index = static_cast<size_t>(key->index);
@@ -82,7 +84,8 @@ int connectStation(CliSession& session, const std::string& netName,
         station->SecKeyLen[index] = key->lengthCode;
         station->ActiveSecKey = key->index;
     } else if (key) {
-        std::fprintf(err, "tarvelo: %s does not use WEP; no key is needed\n", netName.c_str());
+        std::fprintf(err, "tarvelo: %s does not use WEP; no key is needed\n",
+                     platform::printableText(netName).c_str());
         return kExitUsage;
     }
     return CSiteActions(session.app()).Connect(*station) ? kExitOk : kExitFailure;
@@ -117,7 +120,8 @@ int connectWithProfile(CliSession& session, const std::string& name, int timeout
         CliSession::MainSection main(session.app());
         CProfile* profile = session.app().ProfileManager()->FindProfile(name);
         if (profile == nullptr) {
-            std::fprintf(err, "tarvelo: no profile named %s\n", name.c_str());
+            std::fprintf(err, "tarvelo: no profile named %s\n",
+                         platform::printableText(name).c_str());
             return kExitUsage;
         }
         netName = profile->NetName;

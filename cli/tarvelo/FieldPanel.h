@@ -9,6 +9,7 @@
 #include "ControlContainer.h"
 #include "PageField.h"
 #include "TextDisplay.h"
+#include "platform/PrintableText.h"
 
 namespace cli {
 
@@ -33,8 +34,9 @@ public:
 
     void print(FILE* out) const {
         for (const PageField& field : m_fields) {
+            // Values come from the driver, the network name among them.
             std::fprintf(out, "%.*s %s\n", static_cast<int>(field.label.size()), field.label.data(),
-                         m_texts.at(field.controlId).value.c_str());
+                         platform::printableText(m_texts.at(field.controlId).value).c_str());
         }
     }
 

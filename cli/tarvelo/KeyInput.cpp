@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "CliArgs.h"
+#include "platform/SecretMemory.h"
 
 namespace cli {
 
@@ -29,9 +30,10 @@ std::string readAll(const std::string& file, FILE* in) {
         if (!stream) {
             throw UsageError("cannot read the key file '" + file + "'");
         }
-        char buffer[kMaxKeyFileBytes + 1];
-        stream.read(buffer, sizeof buffer);
-        text.assign(buffer, static_cast<size_t>(stream.gcount()));
+        // Straight into the string, which its reader wipes: no other copy of the key.
+        text.resize(kMaxKeyFileBytes + 1);
+        stream.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(stream.gcount()));
     }
     if (text.size() > kMaxKeyFileBytes) {
         throw UsageError("the key file is too large to hold a key");
@@ -54,13 +56,14 @@ std::optional<KeyInput> readKeyOptions(const std::optional<int>& keyIndex,
     KeyInput key;
     key.index = *keyIndex - 1;
     std::string text = readAll(*keyFile, in);
-    text.erase(std::remove_if(text.begin(), text.end(),
-                              [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
-               text.end());
-    key.digits = text;
-    key.lengthCode = text.size() == kLongKeyDigits ? 1 : 0;
-    complete = (text.size() == kShortKeyDigits || text.size() == kLongKeyDigits) &&
-               std::all_of(text.begin(), text.end(),
+    key.digits.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(key.digits),
+                 [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+    platform::wipeSecret(text);
+    const std::string& digits = key.digits;
+    key.lengthCode = digits.size() == kLongKeyDigits ? 1 : 0;
+    complete = (digits.size() == kShortKeyDigits || digits.size() == kLongKeyDigits) &&
+               std::all_of(digits.begin(), digits.end(),
                            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     return key;
 }

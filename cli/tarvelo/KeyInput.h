@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/SecretMemory.h"
+
 namespace cli {
 
 struct KeyInput {
+    ~KeyInput() { platform::wipeSecret(digits); }
+
     int index = 0;       // 0 to 3: the security page's "Key1:" to "Key4:"
     std::string digits;  // as read, white space removed
     int lengthCode = 0;  // 0 = 64 bits (10 digits), 1 = 128 bits (26 digits)

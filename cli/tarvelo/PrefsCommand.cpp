@@ -147,7 +147,8 @@ int runPrefsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     }
     setValue(values, name, words[2]);
     preferences.Apply(values, session->app().Poller());
-    return kExitOk;
+    // The store has told why; the status must not claim the change was kept.
+    return session->saveFailed() ? kExitFailure : kExitOk;
 }
 
 }  // namespace cli

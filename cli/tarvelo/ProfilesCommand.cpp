@@ -14,6 +14,7 @@
 #include "ProfilesOwner.h"
 #include "Station.h"
 #include "StringTable.h"
+#include "platform/PrintableText.h"
 
 namespace cli {
 
@@ -109,8 +110,10 @@ int listProfiles(CProfileMngr& profiles, bool asJson, FILE* out) {
             othersStarted = true;
         }
         std::string place = profile->AutoSelect ? std::to_string(profile->Priority) : "-";
-        std::fprintf(out, "  %-3s %-20s %-33s %s\n", place.c_str(), profile->ProfName.c_str(),
-                     profile->NetName.c_str(), securityText(*profile).c_str());
+        std::fprintf(out, "  %-3s %-20s %-33s %s\n", place.c_str(),
+                     platform::printableText(profile->ProfName).c_str(),
+                     platform::printableText(profile->NetName).c_str(),
+                     securityText(*profile).c_str());
     }
     if (!othersStarted) {
         std::fprintf(out, "Additional Profiles\n");
@@ -168,8 +171,9 @@ int showProfile(const CProfile& profile, bool showKeys, bool asJson, FILE* out) 
         printJson(out, shown);
         return kExitOk;
     }
-    std::fprintf(out, "Name: %s\n", profile.ProfName.c_str());
-    std::fprintf(out, "Network Name (SSID): %s\n", profile.NetName.c_str());
+    std::fprintf(out, "Name: %s\n", platform::printableText(profile.ProfName).c_str());
+    std::fprintf(out, "Network Name (SSID): %s\n",
+                 platform::printableText(profile.NetName).c_str());
     std::fprintf(out, "Network Mode: %s\n", shown["mode"].get<std::string>().c_str());
     std::fprintf(out, "Power Save: %s\n", shown["powerSave"].get<std::string>().c_str());
     std::fprintf(out, "Phy Mode: %s\n", shown["phy"].get<std::string>().c_str());
@@ -177,7 +181,9 @@ int showProfile(const CProfile& profile, bool showKeys, bool asJson, FILE* out) 
     std::fprintf(out, "Security: %s\n", securityText(profile).c_str());
     for (int i = 0; i < kKeyCount; ++i) {
         const std::string& key = profile.SecKey[static_cast<size_t>(i)];
-        std::string text = key.empty() ? "(none)" : showKeys ? key : kHiddenKey;
+        std::string text = key.empty() ? "(none)"
+                           : showKeys  ? platform::printableText(key)
+                                       : kHiddenKey;
         std::fprintf(out, "Key%d:%s %d bits %s\n", i + 1,
                      profile.ActiveSecKey == i ? " (active)" : "",
                      profile.SecKeyLen[static_cast<size_t>(i)] == 0 ? kShortKeyBits : kLongKeyBits,
@@ -346,7 +352,7 @@ int editProfile(CPelmoraApp& app, const std::string& name, const CliArgs& option
                 std::string& done, FILE* err) {
     CProfile* profile = app.ProfileManager()->FindProfile(name);
     if (profile == nullptr) {
-        std::fprintf(err, "tarvelo: no profile named %s\n", name.c_str());
+        std::fprintf(err, "tarvelo: no profile named %s\n", platform::printableText(name).c_str());
         return kExitUsage;
     }
     bool keyComplete = true;
@@ -382,7 +388,7 @@ int runOperation(CPelmoraApp& app, const std::string& operation, const CliArgs& 
     }
     CProfile* profile = profiles.FindProfile(name);
     if (profile == nullptr) {
-        std::fprintf(err, "tarvelo: no profile named %s\n", name.c_str());
+        std::fprintf(err, "tarvelo: no profile named %s\n", platform::printableText(name).c_str());
         return kExitUsage;
     }
     if (operation == "show") {
@@ -403,7 +409,8 @@ int runOperation(CPelmoraApp& app, const std::string& operation, const CliArgs& 
     }
     if (operation == "up" || operation == "down") {
         if (!profile->AutoSelect) {
-            std::fprintf(err, "tarvelo: %s is not in the automatic selection\n", name.c_str());
+            std::fprintf(err, "tarvelo: %s is not in the automatic selection\n",
+                         platform::printableText(name).c_str());
             return kExitUsage;
         }
         if (operation == "up") {

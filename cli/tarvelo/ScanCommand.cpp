@@ -12,6 +12,7 @@
 #include "Output.h"
 #include "SiteList.h"
 #include "StationMngr.h"
+#include "platform/PrintableText.h"
 
 namespace cli {
 
@@ -48,7 +49,7 @@ void printTable(FILE* out, CSiteList& list) {
         }
         std::vector<std::string> row;
         for (int column = 0; column < columns; ++column) {
-            row.push_back(list.ColumnText(column, *station));
+            row.push_back(platform::printableText(list.ColumnText(column, *station)));
         }
         rows.push_back(row);
         connected.push_back(list.IsConnected(station));

@@ -12,6 +12,7 @@
 #include "ProfilesCommand.h"
 #include "ScanCommand.h"
 #include "StatusCommands.h"
+#include "platform/SecretMemory.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any key is read: the profiles' keys and the master key stay out of core dumps.
+    platform::keepSecretsOutOfCoreDumps();
     if (argc < 2) {
         printUsage(stderr);
         return cli::kExitUsage;

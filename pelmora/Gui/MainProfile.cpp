@@ -18,6 +18,7 @@
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "VarFormatters.h"
+#include "platform/PrintableText.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ constexpr std::array<double, 3> kColumnFractions = {0.3031, 0.4546, 0.2223};
 constexpr int kNameColumn = 0;
 constexpr int kNetNameColumn = 1;
 constexpr int kSecurityColumn = 2;
+// The profile's own name: the name column shows it with its control bytes neutralised.
+constexpr int kNameRole = Qt::UserRole;
 constexpr char kWepText[] = "WEP";
 constexpr char kNoneText[] = "None";
 constexpr char kTitleSeparator[] = ": ";
@@ -51,6 +54,11 @@ constexpr int kSeparatorBefore = CMainProfile::kConnectCommand;
 
 QString qtext(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// A network or profile name as the list shows it: its control bytes neutralised.
+QString shownText(const std::string& text) {
+    return QString::fromStdString(platform::printableText(text));
 }
 
 }  // namespace
@@ -191,8 +199,9 @@ bool CMainProfile::ShowsConnectedIcon(const CProfile& profile) {
 void CMainProfile::AddRow(const CProfile& profile, int position) {
     QTreeWidget* list = profile.AutoSelect ? m_ui.autoList : m_ui.otherList;
     auto* item = new QTreeWidgetItem;
-    item->setText(kNameColumn, qtext(profile.ProfName));
-    item->setText(kNetNameColumn, qtext(profile.NetName));
+    item->setText(kNameColumn, shownText(profile.ProfName));
+    item->setData(kNameColumn, kNameRole, qtext(profile.ProfName));
+    item->setText(kNetNameColumn, shownText(profile.NetName));
     item->setText(kSecurityColumn, QString::fromUtf8(profile.SecType != 0 ? kWepText : kNoneText));
     if (ShowsConnectedIcon(profile)) {
         item->setIcon(kNameColumn, m_connectedIcon);
@@ -213,7 +222,7 @@ std::string CMainProfile::RowName(const QTreeWidget& list, int row) const {
     if (item == nullptr) {
         return {};
     }
-    return item->text(kNameColumn).left(kRowNameLength).toStdString();
+    return item->data(kNameColumn, kNameRole).toString().left(kRowNameLength).toStdString();
 }
 
 std::string CMainProfile::SelectedName(const QTreeWidget& list) const {
@@ -281,7 +290,7 @@ void CMainProfile::RunProfileAction(int mode, const std::string& name) {
             break;
         case kEditAction:
             g_editProfileName = name;
-            title += QString::fromUtf8(kTitleSeparator) + qtext(name);
+            title += QString::fromUtf8(kTitleSeparator) + shownText(name);
             break;
         case kDuplicateAction:
             g_editProfileName = actions.Duplicate(name);

@@ -17,6 +17,7 @@
 #include "SiteList.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "platform/PrintableText.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ QIcon rowIcon(SignalIcon icon) {
 
 QString qtext(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// A network or profile name as the list shows it: its control bytes neutralised.
+QString shownText(const std::string& text) {
+    return QString::fromStdString(platform::printableText(text));
 }
 
 }  // namespace
@@ -186,7 +192,7 @@ void CViewSite::FillList() {
         }
         auto* item = new QTreeWidgetItem;
         for (int column = 0; column < columns; ++column) {
-            item->setText(column, qtext(m_siteList->ColumnText(column, *station)));
+            item->setText(column, shownText(m_siteList->ColumnText(column, *station)));
             if (!connectedRowKey.empty() && rowKey == connectedRowKey) {
                 item->setBackground(column, ConnectedRowColour());
             }

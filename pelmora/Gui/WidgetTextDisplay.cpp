@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/PrintableText.h"
+
 void WidgetTextDisplay::setText(const std::string& text) {
-    QString shown = QString::fromStdString(text);
+    // Values come from the driver, the network name among them.
+    QString shown = QString::fromStdString(platform::printableText(text));
     if (auto* label = qobject_cast<QLabel*>(m_widget)) {
         label->setText(shown);
     } else if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {

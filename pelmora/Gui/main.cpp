@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PelmoraWinApp.h"
+#include "platform/SecretMemory.h"
 
 namespace {
 
@@ -42,5 +43,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Before any key is read: the profiles' keys and the master key stay out of core dumps.
+    platform::keepSecretsOutOfCoreDumps();
     return CPelmoraWinApp::RunProgram(argc, argv);
 }

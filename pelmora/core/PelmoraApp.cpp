@@ -17,6 +17,7 @@
 #include "StringTable.h"
 #include "TextConversions.h"
 #include "platform/DebugOutput.h"
+#include "platform/PrintableText.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ void CPelmoraApp::CreateManagers() {
         *m_profileContext, m_services.messages,
         [this]() -> CProfile* { return ConnectedStation(); }, m_services.saveProfilesAtExit);
     m_stations = std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
-                                                *m_queue, m_services.scanAtStart);
+                                                *m_queue, m_services.scanAtStart,
+                                                m_services.saveProfilesAtExit);
     m_managersReady = true;
 }
 
@@ -254,7 +256,7 @@ void CPelmoraApp::RunDeferredMainWork() {
 }
 
 void CPelmoraApp::UpdateTrayTip(const CStation& station) {
-    SetTrayTip(FormatString(kTrayTipFormat, station.NetName.c_str()));
+    SetTrayTip(FormatString(kTrayTipFormat, platform::printableText(station.NetName).c_str()));
 }
 
 void CPelmoraApp::ShowTrayNotConnected() {

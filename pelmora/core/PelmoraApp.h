@@ -76,8 +76,8 @@ public:
         bool runPoller = true;
         // Whether the station manager starts a scan when it is created.
         bool scanAtStart = true;
-        // Whether exit processing writes every profile back; only the owner of the profiles
-        // (see CProfilesOwner) may.
+        // Whether exit processing writes every profile and the connected station back; only
+        // the owner of the profiles (see CProfilesOwner) may.
         bool saveProfilesAtExit = true;
         // Hands a task to the window thread's event loop. Given, the windows' driver exchanges
         // run on a worker and their results come back through it; empty, they run at once in

@@ -4,6 +4,7 @@
 
 #include "ProfileStoreBatch.h"
 #include "platform/DebugOutput.h"
+#include "platform/SecretMemory.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ void CProfile::LoadKey(int index) {
                 m_section.c_str());
         }
         SecKey[index] = text.value_or(std::string());
+        if (text) {
+            platform::wipeSecret(*text);
+        }
     } else {
         // Earlier installations stored the key text itself; Save stores it protected.
         SecKey[index] = store.getString(m_section, name, "");

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "platform/SecretMemory.h"
+
 struct ProfileFields {
     static constexpr int kKeyCount = 4;
     static constexpr int kNoKey = -1;
@@ -32,6 +34,13 @@ struct ProfileFields {
     int WrLessMode = 0;
     int Priority = 0;
     bool Use802_1 = false;
+
+    // The keys in the clear are wiped, not left behind in freed memory.
+    ~ProfileFields() {
+        for (std::string& key : SecKey) {
+            platform::wipeSecret(key);
+        }
+    }
 
     bool operator==(const ProfileFields&) const = default;
 };

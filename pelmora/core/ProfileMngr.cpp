@@ -69,6 +69,13 @@ void CProfileMngr::LoadProfiles() {
     if (count == 0) {
         return;
     }
+    if (count >= kProbeCountLimit) {
+        // A count no save writes: taken as damaged, so the widest probe finds the sections
+        // present instead of none, and no new profile is given one of theirs.
+        ShowMessage("The stored number of profiles (" + std::to_string(count) +
+                    ") is not valid; the profiles present were looked for and loaded.");
+        count = 1;
+    }
     bool memberSeen = false;
     for (int index = 0; count < kProbeCountLimit; ++index) {
         std::string section = sectionName(index);
@@ -135,7 +142,8 @@ CProfile* CProfileMngr::FindByPriority(int priority) {
 }
 
 bool CProfileMngr::IsNameTaken(const std::string& name) const {
-    if (m_knownSections.count(name) != 0) {
+    // A section on disk that the probe did not reach is taken as well: never overwritten.
+    if (m_knownSections.count(name) != 0 || m_context.store().sectionExists(name)) {
         return true;
     }
     return std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto& entry) {

@@ -21,11 +21,13 @@ constexpr const char* kStationNameFormat = "Station %d";
 }  // namespace
 
 CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll,
-                           CProfileMngr& profiles, DriverQueue& queue, bool scanAtStart)
+                           CProfileMngr& profiles, DriverQueue& queue, bool scanAtStart,
+                           bool saveAtExit)
     : m_context(context),
       m_link(link),
       m_poll(poll),
       m_profiles(profiles),
+      m_saveAtExit(saveAtExit),
       m_scanSlot(std::make_unique<ExchangeSlot>(queue)) {
     m_poll.SetInterval(kRefreshIntervalTicks);
     if (scanAtStart) {
@@ -34,7 +36,9 @@ CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& po
 }
 
 CStationMngr::~CStationMngr() {
-    m_context.store().writeString("", kConnectedStationEntry, m_connectedKey);
+    if (m_saveAtExit) {
+        m_context.store().writeString("", kConnectedStationEntry, m_connectedKey);
+    }
     RemoveAll();
 }
 

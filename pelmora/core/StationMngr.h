@@ -48,10 +48,12 @@ public:
     };
 
     // Sets the poller's refresh interval to 3 ticks, then starts a scan unless told not to.
-    // Scans started later, and queued refreshes, go through `queue`.
+    // Scans started later, and queued refreshes, go through `queue`. Without `saveAtExit` the
+    // exit writes nothing: a process that only reads the store must not rewrite it.
     CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll, CProfileMngr& profiles,
-                 DriverQueue& queue, bool scanAtStart = true);
-    // Writes the associated station's key as "ConnectedStation", then deletes every station.
+                 DriverQueue& queue, bool scanAtStart = true, bool saveAtExit = true);
+    // Writes the associated station's key as "ConnectedStation" (with `saveAtExit`), then
+    // deletes every station.
     virtual ~CStationMngr();
     CStationMngr(const CStationMngr&) = delete;
     CStationMngr& operator=(const CStationMngr&) = delete;
@@ -103,6 +105,7 @@ private:
     CDriverLink& m_link;
     CPoll& m_poll;
     CProfileMngr& m_profiles;
+    bool m_saveAtExit;
     std::unique_ptr<ExchangeSlot> m_scanSlot;
     std::shared_ptr<const ScanReading> m_lastReading;
 

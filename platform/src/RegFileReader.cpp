@@ -1,8 +1,11 @@
 #include "platform/RegFileReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/RegistryNames.h"
@@ -26,6 +29,29 @@ constexpr uint32_t kTypeBinary = 3;
 constexpr uint32_t kTypeDword = 4;
 constexpr size_t kDwordBytes = 4;
 constexpr unsigned kHexRadix = 16;
+// Creating a key creates its parents, so a path n levels deep can make n keys. The bytes of
+// the key paths a file makes are bounded by its own size (with room for small files), so memory,
+// time and the file written back stay linear in what was read. The file written back holds each
+// key once, so it is always within its own bound.
+constexpr size_t kKeyPathBytesPerInputByte = 16;
+constexpr size_t kMinKeyPathBytes = size_t{1} << 20;
+
+// Key paths folded to one case, as the registry compares them, found by any string view.
+struct FoldedPathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+using FoldedPathSet = std::unordered_set<std::string, FoldedPathHash, std::equal_to<>>;
+
+std::string foldedCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
 
 std::string_view trimLeft(std::string_view text) {
     size_t start = text.find_first_not_of(" \t");
@@ -94,7 +120,10 @@ bool decodeInput(std::string_view input, std::string& storage, std::string_view&
 class Parser {
 public:
     Parser(std::string_view text, RegistryBatch& changes, RegParseError& error)
-        : text_(text), changes_(changes), error_(error) {}
+        : text_(text),
+          changes_(changes),
+          error_(error),
+          keyPathBudget_(std::max(kMinKeyPathBytes, text.size() * kKeyPathBytesPerInputByte)) {}
 
     bool run() {
         std::string_view line;
@@ -168,8 +197,15 @@ private:
             return fail("a key outside HKEY_CURRENT_USER");
         }
         std::string_view path = inner.substr(std::min(inner.size(), kRootName.size() + 1));
+        if (RegistryTree::keyDepth(path) > RegistryTree::kMaxKeyDepth) {
+            return fail("a key path deeper than " + std::to_string(RegistryTree::kMaxKeyDepth) +
+                        " levels");
+        }
         if (!RegistryTree::isValidKeyPath(path)) {
             return fail("an invalid key name");
+        }
+        if (!countNewKeys(path)) {
+            return fail("deep key paths that would make the tree far larger than the file");
         }
         currentKey_.reset();
         if (deletion) {
@@ -177,6 +213,24 @@ private:
         }
         changes_.createKey(path);
         currentKey_ = std::string(path);
+        return true;
+    }
+
+    // Counts the bytes of `path` and of the parents that no earlier key made, up to the first
+    // parent known: the work stays within what is counted. False once over the budget.
+    bool countNewKeys(std::string_view path) {
+        std::string folded = foldedCase(path);
+        std::string_view key = folded;
+        while (!key.empty() && knownKeys_.find(key) == knownKeys_.end()) {
+            keyPathBytes_ += key.size();
+            if (keyPathBytes_ > keyPathBudget_) {
+                return false;
+            }
+            knownKeys_.emplace(key);
+            size_t separator = key.rfind('\\');
+            key =
+                separator == std::string_view::npos ? std::string_view() : key.substr(0, separator);
+        }
         return true;
     }
 
@@ -350,6 +404,9 @@ private:
     size_t lineNumber_ = 0;
     bool headerSeen_ = false;
     std::optional<std::string> currentKey_;
+    size_t keyPathBudget_;
+    size_t keyPathBytes_ = 0;
+    FoldedPathSet knownKeys_;
 };
 
 }  // namespace

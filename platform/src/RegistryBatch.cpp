@@ -6,7 +6,7 @@ bool RegistryBatch::createKey(std::string_view path) {
     if (!RegistryTree::isValidKeyPath(path)) {
         return false;
     }
-    operations_.push_back({RegistryOperation::Kind::CreateKey, std::string(path), {}, {}});
+    add(RegistryOperation::Kind::CreateKey, path);
     return true;
 }
 
@@ -14,8 +14,7 @@ bool RegistryBatch::setValue(std::string_view path, std::string_view name, Regis
     if (!RegistryTree::isValidKeyPath(path) || !RegistryTree::isValidValueName(name)) {
         return false;
     }
-    operations_.push_back({RegistryOperation::Kind::SetValue, std::string(path), std::string(name),
-                           std::move(value)});
+    add(RegistryOperation::Kind::SetValue, path, name, std::move(value));
     return true;
 }
 
@@ -23,8 +22,7 @@ bool RegistryBatch::deleteValue(std::string_view path, std::string_view name) {
     if (!RegistryTree::isValidKeyPath(path) || !RegistryTree::isValidValueName(name)) {
         return false;
     }
-    operations_.push_back(
-        {RegistryOperation::Kind::DeleteValue, std::string(path), std::string(name), {}});
+    add(RegistryOperation::Kind::DeleteValue, path, name);
     return true;
 }
 
@@ -32,12 +30,27 @@ bool RegistryBatch::deleteKeyTree(std::string_view path) {
     if (path.empty() || !RegistryTree::isValidKeyPath(path)) {
         return false;
     }
-    operations_.push_back({RegistryOperation::Kind::DeleteKeyTree, std::string(path), {}, {}});
+    add(RegistryOperation::Kind::DeleteKeyTree, path);
     return true;
 }
 
+void RegistryBatch::add(RegistryOperation::Kind kind, std::string_view path, std::string_view name,
+                        RegistryValue value) {
+    if (paths_.empty() || paths_.back() != path) {
+        paths_.emplace_back(path);
+    }
+    operations_.push_back({kind, paths_.size() - 1, std::string(name), std::move(value)});
+}
+
 void RegistryBatch::append(const RegistryBatch& other) {
-    operations_.insert(operations_.end(), other.operations_.begin(), other.operations_.end());
+    for (const RegistryOperation& operation : other.operations_) {
+        add(operation.kind, other.paths_[operation.keyPath], operation.valueName, operation.value);
+    }
+}
+
+void RegistryBatch::clear() {
+    paths_.clear();
+    operations_.clear();
 }
 
 void RegistryBatch::applyTo(RegistryTree& tree) const {
@@ -50,28 +63,30 @@ void RegistryBatch::applyTo(RegistryTree& tree) const {
             lastPath = nullptr;
             continue;
         }
-        if (lastPath == nullptr || *lastPath != operation.keyPath) {
-            lastKey = &tree.createKey(operation.keyPath);
-            lastPath = &operation.keyPath;
+        const std::string& path = paths_[operation.keyPath];
+        if (lastPath != &path) {
+            lastKey = &tree.createKey(path);
+            lastPath = &path;
         }
         lastKey->set(operation.valueName, operation.value);
     }
 }
 
-void RegistryBatch::apply(const RegistryOperation& operation, RegistryTree& tree) {
+void RegistryBatch::apply(const RegistryOperation& operation, RegistryTree& tree) const {
+    const std::string& path = paths_[operation.keyPath];
     switch (operation.kind) {
         case RegistryOperation::Kind::CreateKey:
-            tree.createKey(operation.keyPath);
+            tree.createKey(path);
             return;
         case RegistryOperation::Kind::SetValue:
-            tree.setValue(operation.keyPath, operation.valueName, operation.value);
+            tree.setValue(path, operation.valueName, operation.value);
             return;
         case RegistryOperation::Kind::DeleteValue:
             // Deleting what another process already removed is not an error.
-            tree.deleteValue(operation.keyPath, operation.valueName);
+            tree.deleteValue(path, operation.valueName);
             return;
         case RegistryOperation::Kind::DeleteKeyTree:
-            tree.deleteKeyTree(operation.keyPath);
+            tree.deleteKeyTree(path);
             return;
     }
 }

@@ -1,37 +1,35 @@
 #include "platform/RegistryKey.h"
 
-#include <algorithm>
-
-#include "platform/RegistryNames.h"
-
 namespace platform {
 
 const RegistryValue* RegistryKey::find(std::string_view name) const {
-    auto found = std::find_if(values_.begin(), values_.end(), [&](const NamedValue& entry) {
-        return registryNamesEqual(entry.first, name);
-    });
-    return found == values_.end() ? nullptr : &found->second;
+    auto found = positions_.find(name);
+    return found == positions_.end() ? nullptr : &values_[found->second].second;
 }
 
 void RegistryKey::set(std::string_view name, RegistryValue value) {
-    auto found = std::find_if(values_.begin(), values_.end(), [&](const NamedValue& entry) {
-        return registryNamesEqual(entry.first, name);
-    });
-    if (found != values_.end()) {
-        found->second = std::move(value);
-    } else {
-        values_.emplace_back(std::string(name), std::move(value));
+    auto found = positions_.find(name);
+    if (found != positions_.end()) {
+        values_[found->second].second = std::move(value);
+        return;
     }
+    positions_.emplace(std::string(name), values_.size());
+    values_.emplace_back(std::string(name), std::move(value));
 }
 
 bool RegistryKey::erase(std::string_view name) {
-    auto found = std::find_if(values_.begin(), values_.end(), [&](const NamedValue& entry) {
-        return registryNamesEqual(entry.first, name);
-    });
-    if (found == values_.end()) {
+    auto found = positions_.find(name);
+    if (found == positions_.end()) {
         return false;
     }
-    values_.erase(found);
+    size_t removed = found->second;
+    positions_.erase(found);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(removed));
+    for (auto& [ignored, position] : positions_) {
+        if (position > removed) {
+            --position;
+        }
+    }
     return true;
 }
 

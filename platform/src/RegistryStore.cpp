@@ -98,7 +98,8 @@ RegistryStore::FileIdentity RegistryStore::identityOf(const struct stat& status)
 
 RegistryStore::FileContent RegistryStore::readFile() const {
     FileContent content;
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO planted at the path must be refused below, not waited on.
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         content.state = errno == ENOENT ? FileState::Absent : FileState::Unreadable;
         content.error = errno;
@@ -113,7 +114,8 @@ RegistryStore::FileContent RegistryStore::readFile() const {
     }
     if (!S_ISREG(status.st_mode)) {
         content.state = FileState::Unreadable;
-        content.error = EISDIR;
+        content.error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        content.notRegularFile = true;
         return content;
     }
     content.identity = identityOf(status);
@@ -219,9 +221,10 @@ void RegistryStore::reportUnreadable(const FileContent& content) {
         return;
     }
     reportedUnreadable_ = content.identity;
-    debugPrintf("\nRegistry store: cannot read %s: %s\n", path_.c_str(),
-                errorText(content.error).c_str());
-    report("The settings file " + path_ + " cannot be read (" + errorText(content.error) +
+    std::string reason =
+        content.notRegularFile ? "it is not a regular file" : errorText(content.error);
+    debugPrintf("\nRegistry store: cannot read %s: %s\n", path_.c_str(), reason.c_str());
+    report("The settings file " + path_ + " cannot be read (" + reason +
            "). Settings are not saved until this is fixed.");
 }
 

@@ -1,5 +1,7 @@
 #include "platform/RegistryTree.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -21,13 +23,20 @@ RegistryTree::RegistryTree() {
 
 bool RegistryTree::isValidKeyPath(std::string_view path) {
     char previous = kSeparator;  // so that a leading separator counts as an empty name
+    size_t separators = 0;
     for (char c : path) {
         if (c == '\r' || c == '\n' || c == '\0' || (c == kSeparator && previous == kSeparator)) {
             return false;
         }
+        separators += c == kSeparator ? 1 : 0;
         previous = c;
     }
-    return path.empty() || previous != kSeparator;
+    return path.empty() || (previous != kSeparator && separators < kMaxKeyDepth);
+}
+
+size_t RegistryTree::keyDepth(std::string_view path) {
+    return path.empty() ? 0
+                        : 1 + static_cast<size_t>(std::count(path.begin(), path.end(), kSeparator));
 }
 
 bool RegistryTree::isValidValueName(std::string_view name) {
@@ -64,9 +73,16 @@ RegistryKey& RegistryTree::createKeyWithParents(std::string_view path) {
     if (auto found = keys_.find(path); found != keys_.end()) {
         return found->second;
     }
-    size_t separator = path.rfind(kSeparator);
-    if (separator != std::string_view::npos) {
-        createKeyWithParents(path.substr(0, separator));
+    // Up to the nearest parent that exists, then down again: a loop, never a recursion whose
+    // depth the path decides.
+    size_t existing = path.rfind(kSeparator);
+    while (existing != std::string_view::npos && !keyExists(path.substr(0, existing))) {
+        existing = existing == 0 ? std::string_view::npos : path.rfind(kSeparator, existing - 1);
+    }
+    size_t end = existing == std::string_view::npos ? path.find(kSeparator)
+                                                    : path.find(kSeparator, existing + 1);
+    for (; end != std::string_view::npos; end = path.find(kSeparator, end + 1)) {
+        keys_.emplace(std::string(path.substr(0, end)), RegistryKey());
     }
     return keys_.emplace(std::string(path), RegistryKey()).first->second;
 }

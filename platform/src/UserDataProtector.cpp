@@ -38,9 +38,7 @@ bool readKeyBytes(int fd, ProtectedBlob::Key& key, int& error) {
 UserDataProtector::UserDataProtector(std::string keyFilePath) : path_(std::move(keyFilePath)) {}
 
 UserDataProtector::~UserDataProtector() {
-    if (key_) {
-        ::sodium_memzero(key_->data(), key_->size());
-    }
+    ::sodium_free(key_);
 }
 
 std::optional<std::vector<uint8_t>> UserDataProtector::protect(std::string_view plain) {
@@ -57,15 +55,15 @@ std::optional<std::string> UserDataProtector::unprotect(std::span<const uint8_t>
 }
 
 const ProtectedBlob::Key* UserDataProtector::key(bool createIfMissing) {
-    if (key_) {
-        return &*key_;
+    if (key_ != nullptr) {
+        return key_;
     }
     switch (loadKey()) {
         case KeyFile::Loaded:
-            return &*key_;
+            return key_;
         case KeyFile::Missing:
             if (createIfMissing && createKey() && loadKey() == KeyFile::Loaded) {
-                return &*key_;
+                return key_;
             }
             return nullptr;
         case KeyFile::Unusable:
@@ -75,7 +73,8 @@ const ProtectedBlob::Key* UserDataProtector::key(bool createIfMissing) {
 }
 
 UserDataProtector::KeyFile UserDataProtector::loadKey() {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without blocking: a FIFO planted at the path is refused below, not waited on.
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) {
             return KeyFile::Missing;
@@ -83,28 +82,33 @@ UserDataProtector::KeyFile UserDataProtector::loadKey() {
         reportProblem("cannot open", errno);
         return KeyFile::Unusable;
     }
+    auto* loaded =
+        ::sodium_init() < 0
+            ? nullptr
+            : static_cast<ProtectedBlob::Key*>(::sodium_malloc(sizeof(ProtectedBlob::Key)));
     struct stat status {};
     int error = 0;
-    ProtectedBlob::Key loaded{};
-    if (::fstat(fd, &status) != 0) {
+    if (loaded == nullptr) {
+        error = ENOMEM;
+    } else if (::fstat(fd, &status) != 0) {
         error = errno;
     } else if (!S_ISREG(status.st_mode) || status.st_uid != ::getuid() ||
-               status.st_size != static_cast<off_t>(loaded.size())) {
+               status.st_size != static_cast<off_t>(loaded->size())) {
         error = EINVAL;
     } else {
-        readKeyBytes(fd, loaded, error);
+        readKeyBytes(fd, *loaded, error);
     }
     if (error == 0 && (status.st_mode & kOthersMask) != 0 && ::fchmod(fd, kPrivateFileMode) == 0) {
         debugPrintf("\nData protection: made %s private again (mode 0600)", path_.c_str());
     }
     ::close(fd);
     if (error != 0) {
-        ::sodium_memzero(loaded.data(), loaded.size());
+        ::sodium_free(loaded);
         reportProblem("cannot use", error);
         return KeyFile::Unusable;
     }
+    ::sodium_mprotect_readonly(loaded);
     key_ = loaded;
-    ::sodium_memzero(loaded.data(), loaded.size());
     return KeyFile::Loaded;
 }
 

@@ -36,12 +36,13 @@ void selectRow(QTreeWidget& list, const QString& name) {
     list.setCurrentItem(found.first());
 }
 
-// Three members A, B, C in that order and one other profile, D.
+// By default three members A, B, C in that order and one other profile, D.
 struct ProfilesPageWorld {
-    ProfilesPageWorld() {
-        guitest::seedProfiles(
-            harness.store(),
-            {{"A", "NetA", 0}, {"B", "NetB", 1}, {"C", "NetC", 2}, {"D", "NetD", -1, 1}});
+    explicit ProfilesPageWorld(std::vector<SeedProfile> profiles = {{"A", "NetA", 0},
+                                                                    {"B", "NetB", 1},
+                                                                    {"C", "NetC", 2},
+                                                                    {"D", "NetD", -1, 1}}) {
+        guitest::seedProfiles(harness.store(), profiles);
         driver = harness.plugFakeAdapter();
         harness.app().Start();
         page = std::make_unique<CMainProfile>(harness.app(), nullptr);
@@ -370,6 +371,20 @@ private Q_SLOTS:
         QTest::mouseClick(&arrow, Qt::LeftButton);
         QCOMPARE(column(world.page->AutoList()), order);
         QCOMPARE(world.page->AutoList().currentItem()->text(0), member);
+    }
+
+    // Names from the air or a hand-made store are shown with their control bytes neutralised,
+    // and the commands still find the profile by its own name.
+    void controlBytesInNamesAreShownNeutralisedAndTheProfileIsStillFound() {
+        const std::string name = "\x1B[2JEvil";
+        ProfilesPageWorld world({{"A", "NetA", 0}, {name, "\x1B]0;pwned\x07Net", 1}});
+        QCOMPARE(column(world.page->AutoList()), (QStringList{"A", "\\x1b[2JEvil"}));
+        QCOMPARE(column(world.page->AutoList(), 1), (QStringList{"NetA", "\\x1b]0;pwned\\x07Net"}));
+        world.harness.messages().answer = MessageService::Answer::Yes;
+        world.choose(world.page->AutoList(), "\\x1b[2JEvil");
+        world.menuCommand(CMainProfile::kDeleteCommand);
+        QVERIFY(world.profile(name) == nullptr);
+        QCOMPARE(column(world.page->AutoList()), QStringList{"A"});
     }
 
     void refusedConnectShowsMessage120AndClearsTheCurrentProfile() {

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
+#include <fstream>
 
 #include "EditProfile.h"
 #include "EditProfileSec.h"
@@ -39,10 +40,11 @@ private:
 };
 
 struct SiteWorld {
-    explicit SiteWorld(std::vector<guitest::SeedProfile> profiles = {}) {
+    explicit SiteWorld(std::vector<guitest::SeedProfile> profiles = {},
+                       std::vector<std::string> simArgs = {}) {
         guitest::seedProfiles(harness.store(), profiles);
         sim = std::make_unique<SimProcess>(
-            harness.adapterDir(), std::vector<std::string>{}, std::vector<std::string>{kSimName},
+            harness.adapterDir(), simArgs, std::vector<std::string>{kSimName},
             std::map<std::string, std::string>{{"W32N50_ADAPTERS", harness.adapterDir()}});
     }
     // Starts the application and waits for the adapter's first scan to end.
@@ -227,6 +229,25 @@ private Q_SLOTS:
         QVERIFY(!site.Controls().connectButton->isEnabled());
         QVERIFY(site.Controls().editConnectionButton->isEnabled());
         QVERIFY(world.associatedWith("Harbour"));
+    }
+
+    // A network name is whatever a radio sends: its control bytes are shown neutralised, and a
+    // connect from the list still takes the name as it was sent.
+    void networkNamesWithControlBytesAreShownNeutralised() {
+        const std::string evil = "\x1B]0;pwned\x07\x1B[2JEvil";
+        testsupport::TempDir air;
+        std::ofstream(air.file("air.json"))
+            << "{\"timing\": {\"scanSeconds\": 0.5, \"associationSeconds\": 0.1}, \"cells\": "
+               "[{\"ssid\": \"\\u001b]0;pwned\\u0007\\u001b[2JEvil\", \"bssid\": "
+               "\"00:1B:2C:11:00:06\", \"channel\": 6, \"signalDbm\": -50}]}";
+        SiteWorld world({}, {"--scenario", air.file("air.json")});
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        const QString shown = QStringLiteral("\\x1b]0;pwned\\x07\\x1b[2JEvil");
+        QCOMPARE(columnTexts(site.List(), CSiteList::kNetworkNameColumn), QStringList{shown});
+        select(site, shown);
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QCOMPARE(world.profilesOf(evil).size(), size_t(1));
     }
 
     void wepNetworkWithoutAKeyAsksForItAndCancelConnectsNothing() {

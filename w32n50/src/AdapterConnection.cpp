@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -17,10 +19,71 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace wire = platform::wire;
 
-bool sendAll(int fd, const uint8_t* data, size_t length) {
+constexpr auto kConnectRetry = std::chrono::milliseconds(10);
+
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Waits until `fd` is ready for `events` before `deadline`; false on the time-out or an error.
+bool waitUntilReady(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        int left = millisecondsUntil(deadline);
+        if (left <= 0) {
+            return false;
+        }
+        pollfd waitFor{fd, events, 0};
+        int ready = ::poll(&waitFor, 1, left);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0;
+    }
+}
+
+// Connects the non-blocking `fd` before `deadline`: 0, else the error (ETIMEDOUT for the
+// time-out). A driver whose queue is full (it listens but does not accept) refuses at once with
+// EAGAIN, so the connect is tried again until the time-out.
+int connectBefore(int fd, const sockaddr_un& address, Clock::time_point deadline) {
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return 0;
+        }
+        int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error == EINPROGRESS) {
+            socklen_t size = sizeof error;
+            if (!waitUntilReady(fd, POLLOUT, deadline)) {
+                return ETIMEDOUT;
+            }
+            return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 ? error : errno;
+        }
+        if (error != EAGAIN) {
+            return error;
+        }
+        int left = millisecondsUntil(deadline);
+        if (left <= 0) {
+            return ETIMEDOUT;
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::milliseconds>(kConnectRetry, std::chrono::milliseconds(left)));
+    }
+}
+
+// Sends every byte before `deadline`; false on a close, an error or the time-out.
+bool sendAll(int fd, const uint8_t* data, size_t length, Clock::time_point deadline) {
     while (length > 0) {
         ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitUntilReady(fd, POLLOUT, deadline)) {
+                return false;
+            }
             continue;
         }
         if (sent <= 0) {
@@ -35,20 +98,14 @@ bool sendAll(int fd, const uint8_t* data, size_t length) {
 // Reads exactly `length` bytes before `deadline`; false on a close, an error or the time-out.
 bool receiveAll(int fd, uint8_t* data, size_t length, Clock::time_point deadline) {
     while (length > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd waitFor{fd, POLLIN, 0};
-        int ready = ::poll(&waitFor, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return false;
-        }
         ssize_t got = ::recv(fd, data, length, 0);
         if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitUntilReady(fd, POLLIN, deadline)) {
+                return false;
+            }
             continue;
         }
         if (got <= 0) {
@@ -85,11 +142,15 @@ std::shared_ptr<AdapterConnection> AdapterConnection::open(const std::string& ad
         return nullptr;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking for good: the connect and every later step end within the time-out.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return nullptr;
     }
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(wire::requestTimeoutMs());
+    if (int error = connectBefore(fd, address, deadline); error != 0) {
+        platform::debugPrintf("\nW32N50: cannot connect to %s: %s", path.c_str(),
+                              std::strerror(error));
         ::close(fd);
         return nullptr;
     }
@@ -119,7 +180,7 @@ std::optional<uint32_t> AdapterConnection::exchange(uint32_t requestType, uint32
     if (length > 0) {
         std::memcpy(request.data() + wire::kHeaderSize, buffer, length);
     }
-    if (!sendAll(fd_, request.data(), request.size())) {
+    if (!sendAll(fd_, request.data(), request.size(), deadline)) {
         return std::nullopt;
     }
     uint8_t replyHeader[wire::kHeaderSize];

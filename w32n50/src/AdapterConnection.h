@@ -17,6 +17,7 @@ ReplyVerdict checkReplyHeader(const std::optional<platform::wire::ReplyHeader>& 
 
 class AdapterConnection {
 public:
+    // Connects to NAME.sock within the wire time-out; null when that fails.
     static std::shared_ptr<AdapterConnection> open(const std::string& adapterName);
     ~AdapterConnection();
     AdapterConnection(const AdapterConnection&) = delete;

@@ -7,7 +7,8 @@ namespace platform {
 
 class ExclusiveFileLock {
 public:
-    // Creates the lock file (mode 0600) if needed and waits for the lock.
+    // Creates the lock file (mode 0600) if needed and waits for the lock. A symlink or anything
+    // but a regular file at the path is refused (ELOOP, EISDIR or EINVAL).
     explicit ExclusiveFileLock(const std::string& lockFilePath);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;

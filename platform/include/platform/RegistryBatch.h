@@ -14,7 +14,7 @@ namespace platform {
 struct RegistryOperation {
     enum class Kind { CreateKey, SetValue, DeleteValue, DeleteKeyTree };
     Kind kind = Kind::CreateKey;
-    std::string keyPath;
+    size_t keyPath = 0;  // into the batch's paths
     std::string valueName;
     RegistryValue value;
 };
@@ -30,14 +30,19 @@ public:
 
     void append(const RegistryBatch& other);
     void applyTo(RegistryTree& tree) const;
-    static void apply(const RegistryOperation& operation, RegistryTree& tree);
 
     bool empty() const { return operations_.empty(); }
     size_t size() const { return operations_.size(); }
-    void clear() { operations_.clear(); }
-    const std::vector<RegistryOperation>& operations() const { return operations_; }
+    void clear();
 
 private:
+    void add(RegistryOperation::Kind kind, std::string_view path, std::string_view name = {},
+             RegistryValue value = {});
+    void apply(const RegistryOperation& operation, RegistryTree& tree) const;
+
+    // Operations on the same key in a row share its path, so a file of many values under one
+    // long path is held in memory linear in its size.
+    std::vector<std::string> paths_;
     std::vector<RegistryOperation> operations_;
 };
 

@@ -74,6 +74,7 @@ private:
         int fd = -1;  // kept open while cached, so the inode cannot be reused unseen
         RegParseError parseError;
         int error = 0;
+        bool notRegularFile = false;  // a folder, FIFO, socket or device at the path
     };
 
     FileContent readFile() const;

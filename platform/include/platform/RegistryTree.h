@@ -1,7 +1,8 @@
 #pragma once
 // The user's registry tree in memory: keys by path below HKEY_CURRENT_USER ("" is
 // HKEY_CURRENT_USER itself, "Software\Tarvelo" a key two levels down), each with its values.
-// Creating a key creates its parents, as the registry does.
+// Creating a key creates its parents, as the registry does. Paths are at most 512 levels deep,
+// the registry's own limit, so that no file can make a tree without bounds.
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,10 +17,15 @@ class RegistryTree {
 public:
     using KeyMap = std::map<std::string, RegistryKey, RegistryNameLess>;
 
+    static constexpr size_t kMaxKeyDepth = 512;
+
     RegistryTree();
 
-    // A path is "" or names joined by '\'; names are not empty and hold no line breaks or NULs.
+    // A path is "" or at most kMaxKeyDepth names joined by '\'; names are not empty and hold no
+    // line breaks or NULs.
     static bool isValidKeyPath(std::string_view path);
+    // The number of names in a path that is otherwise valid ("" has none).
+    static size_t keyDepth(std::string_view path);
     // Value names ("" is the key's default value) hold no line breaks or NULs.
     static bool isValidValueName(std::string_view name);
 

@@ -31,7 +31,8 @@ private:
 
     std::string path_;
     std::mutex mutex_;
-    std::optional<ProtectedBlob::Key> key_;
+    // In libsodium's guarded memory: kept out of swap, read-only once loaded, wiped when freed.
+    ProtectedBlob::Key* key_ = nullptr;
     bool problemReported_ = false;
 };
 

@@ -11,7 +11,7 @@ namespace platform {
 std::optional<std::string> userRuntimeDirectory();
 
 // Creates `path` (one level) with mode 0700 if missing, then checks that it is a real folder
-// owned by this user and not writable by others.
+// owned by this user and not writable by others; one that others can read is made 0700.
 bool ensurePrivateDirectory(const std::string& path);
 
 }  // namespace platform

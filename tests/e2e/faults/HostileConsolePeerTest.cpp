@@ -1,6 +1,6 @@
-// tarvelo-console against peers that break the framing's bounds over real sockets: each such
-// peer is disconnected, the console's memory grows by less than 1 MiB, and the next peer is
-// served.
+// tarvelo-console against peers that break the framing's bounds, or send nothing at all, over
+// real sockets: each such peer is disconnected, the console's memory grows by less than 1 MiB,
+// and the next peer is served.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -25,8 +25,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The framing closes a message not completed within 10 s of its first byte.
+// The console closes a connection that has not completed a message within 10 s of its
+// acceptance, its previous message or the message's first byte.
 constexpr auto kMessageLimit = 10s;
+constexpr const char* kToken = "s3cret-token";
 constexpr long kMaxGrowthKb = 1024;
 
 class Peer {
@@ -105,6 +107,8 @@ void PrintTo(const HostilePeer& peer, std::ostream* out) {
 }
 
 const HostilePeer kHostilePeers[] = {
+    // It held the console's only serving slot for as long as it liked.
+    {"SendsNothing", [](Peer&) {}, kMessageLimit},
     {"HugeBodyLength", [](Peer& p) { p.send("bodyLength=4294967296\r\n\r\nxx"); }, 3s},
     {"BodyJustOverTheBound", [](Peer& p) { p.send("bodyLength=1048577\r\n\r\n"); }, 3s},
     {"NegativeBodyLength", [](Peer& p) { p.send("bodyLength=-5\r\n\r\n"); }, 3s},
@@ -136,12 +140,12 @@ const HostilePeer kHostilePeers[] = {
      0ms},
 };
 
-class HostileConsolePeer : public ::testing::TestWithParam<HostilePeer> {
+class ConsoleProcess {
 protected:
-    void SetUp() override {
+    void startConsole(std::vector<std::string> options) {
+        options.insert(options.begin(), {"--listen", "127.0.0.1:0"});
         console = std::make_unique<ChildProcess>(
-            testsupport::binDir() + "/tarvelo-console",
-            std::vector<std::string>{"--listen", "127.0.0.1:0"},
+            testsupport::binDir() + "/tarvelo-console", options,
             std::map<std::string, std::string>{{"W32N50_ADAPTERS", adapters.path()}},
             work.file("out"), work.file("err"), work.path());
         const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
@@ -158,15 +162,22 @@ protected:
     // A well-behaved peer: a command the console cannot run is still answered with a grant.
     bool servesAPeer() {
         Peer peer(port);
-        return peer.connected() &&
-               peer.send("bodyLength=0\r\ncommand=NOTHING\r\ndemandsReply=true\r\n\r\n") &&
+        return peer.connected() && peer.send(kNothingCommand) &&
                peer.readHeader(5s).find("grantReply=true") != std::string::npos;
     }
+
+    static constexpr const char* kNothingCommand =
+        "bodyLength=0\r\ncommand=NOTHING\r\ndemandsReply=true\r\n\r\n";
 
     TempDir adapters;
     TempDir work;
     std::unique_ptr<ChildProcess> console;
     int port = 0;
+};
+
+class HostileConsolePeer : public ConsoleProcess, public ::testing::TestWithParam<HostilePeer> {
+protected:
+    void SetUp() override { startConsole({}); }
 };
 
 TEST_P(HostileConsolePeer, IsDisconnectedInBoundedMemoryAndTheNextPeerIsServed) {
@@ -190,5 +201,33 @@ TEST_P(HostileConsolePeer, IsDisconnectedInBoundedMemoryAndTheNextPeerIsServed) 
 
 INSTANTIATE_TEST_SUITE_P(EachPeer, HostileConsolePeer, ::testing::ValuesIn(kHostilePeers),
                          [](const auto& test) { return std::string(test.param.name); });
+
+class IdleConsolePeer : public ConsoleProcess, public ::testing::TestWithParam<bool> {};
+
+// A client queued behind a peer that connected and sent nothing was never answered. The idle
+// peer is closed once the limit has passed (with a token, that is the time it had to
+// authenticate), and the client waiting behind it is served.
+TEST_P(IdleConsolePeer, IsClosedAfterTheLimitAndTheClientBehindItIsAnswered) {
+    bool tokenRequired = GetParam();
+    startConsole(tokenRequired ? std::vector<std::string>{"--token", kToken}
+                               : std::vector<std::string>{});
+    ASSERT_GT(port, 0);
+    Peer idle(port);
+    ASSERT_TRUE(idle.connected());
+    Peer waiting(port);
+    ASSERT_TRUE(waiting.connected());
+    std::string token = tokenRequired ? std::string("token=") + kToken + "\r\n" : "";
+    ASSERT_TRUE(
+        waiting.send("bodyLength=0\r\ncommand=NOTHING\r\ndemandsReply=true\r\n" + token + "\r\n"));
+
+    EXPECT_TRUE(idle.closedWithin(kMessageLimit + 3s));
+    EXPECT_NE(waiting.readHeader(5s).find("grantReply=true"), std::string::npos);
+    EXPECT_TRUE(console->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutToken, IdleConsolePeer, ::testing::Bool(),
+                         [](const auto& test) {
+                             return std::string(test.param ? "TokenRequired" : "NoToken");
+                         });
 
 }  // namespace

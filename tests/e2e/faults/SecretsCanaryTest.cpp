@@ -1,11 +1,14 @@
 // A canary WEP key stored in profiles of every kind, with the debug output on: it shows up
 // nowhere but in the protected store, in no encoding a leak would take (text, the key's bytes,
-// one digit per byte as the driver takes it, UTF-16; each raw, in hexadecimal and in .reg hex).
+// one digit per byte as the driver takes it, UTF-16; each raw, in hexadecimal and in .reg hex),
+// and no core file of a process holding a key is written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -164,6 +167,44 @@ TEST_F(SecretsCanary, KeysOfEveryKindOfProfileStayInTheProtectedStore) {
         std::vector<std::string> leaks = leaksOf(key);
         EXPECT_TRUE(leaks.empty()) << leaks.size() << " leaks, first " << leaks.front();
     }
+}
+
+// A core of tarvelo once held the WEP key it was given in clear. Here it waits for a network
+// to accept its key and is made to dump core (SIGABRT, core files allowed): it writes none.
+TEST_F(SecretsCanary, AProcessHoldingAKeyWritesNoCore) {
+    std::string pattern = testsupport::readFile("/proc/sys/kernel/core_pattern");
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos ||
+        core.rlim_max == 0) {
+        GTEST_SKIP() << "no core would land in the working folder: pattern " << pattern;
+    }
+    std::string keyFile = input.file("key");
+    std::ofstream(keyFile) << kProfileCanary << "\n";
+    TempDir cwd;
+    ChildProcess child("/bin/sh",
+                       {"-c", "ulimit -S -c \"$(ulimit -H -c)\" && exec '" + testsupport::binDir() +
+                                  "/tarvelo' connect --ssid Quayside --key-index 1 "
+                                  "--wep-key-file '" +
+                                  keyFile + "' --timeout 60"},
+                       environment(), output.file("core-out"), output.file("core-err"), cwd.path());
+    // Joining with the wrong key: tarvelo holds it until the time-out.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::string state = testsupport::sendControlLine(adapters.file("TarveloSim0.ctl"), "state");
+        return state.find("\"joining\":true") != std::string::npos &&
+               state.find("\"ssid\":\"Quayside\"") != std::string::npos;
+    })) << testsupport::readFile(output.file("core-err"));
+
+    child.signal(SIGABRT);
+    EXPECT_EQ(child.wait(), 128 + SIGABRT);
+    std::vector<std::string> cores;
+    for (const auto& entry : fs::directory_iterator(cwd.path())) {
+        std::string content = testsupport::readFile(entry.path());
+        cores.push_back(
+            entry.path().filename().string() +
+            (content.find(kProfileCanary) != std::string::npos ? " (holds the key)" : ""));
+    }
+    EXPECT_TRUE(cores.empty()) << cores.front();
 }
 
 }  // namespace

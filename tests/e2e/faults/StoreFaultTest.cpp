@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "StoreFixture.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -23,42 +24,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-class StoreFixture {
-protected:
-    std::map<std::string, std::string> environment() const {
-        return {{"W32N50_ADAPTERS", home.file("no-adapters")},
-                {"XDG_CONFIG_HOME", home.file("config")},
-                {"XDG_DATA_HOME", home.file("data")}};
-    }
-    ProgramRun run(const std::vector<std::string>& args,
-                   std::map<std::string, std::string> extra = {}, const std::string& tag = "") {
-        auto env = environment();
-        env.insert(extra.begin(), extra.end());
-        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, env,
-                                       work.file("out" + tag), work.file("err" + tag));
-    }
-    std::string storeFolder() const { return home.file("config") + "/Tarvelo"; }
-    std::string storeFile() const { return storeFolder() + "/registry.reg"; }
-    std::vector<std::string> leftovers() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(storeFolder())) {
-            std::string name = entry.path().filename().string();
-            if (name.find(".tmp-") != std::string::npos) {
-                names.push_back(name);
-            }
-        }
-        return names;
-    }
-    mode_t storeMode() const {
-        struct stat status {};
-        ::stat(storeFile().c_str(), &status);
-        return status.st_mode & 07777;
-    }
-
-    TempDir home;
-    TempDir work;
-};
 
 struct StoreFault {
     const char* name;

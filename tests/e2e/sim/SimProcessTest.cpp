@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "TestSupport.h"
@@ -277,17 +278,171 @@ TEST_F(Sim, SeveralClientsAtOnce) {
     EXPECT_TRUE(controlWorked);
 }
 
-TEST_F(Sim, ABadScenarioIsRefusedWithItsFileLineAndReason) {
+struct BadScenario {
+    const char* name;
+    std::string text;
+    const char* told;  // after "FILE:"
+};
+
+void PrintTo(const BadScenario& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SimBadScenario : public Sim, public ::testing::WithParamInterface<BadScenario> {};
+
+TEST_P(SimBadScenario, IsRefusedWithItsFileLineAndReason) {
     std::string path = dir.file("bad.json");
-    std::ofstream(path) << "{\n  \"cells\": [\n    {\"ssid\": \"x\", \"bssid\": "
-                           "\"00:11:22:33:44:55\", \"channel\": 99, \"signalDbm\": -50}\n  ]\n}\n";
+    std::ofstream(path) << GetParam().text;
     testsupport::ChildProcess sim(testsupport::binDir() + "/tarvelo-adapter-sim",
                                   {"--scenario", path}, {{"W32N50_ADAPTERS", dir.path()}}, "",
                                   dir.file("stderr"));
     EXPECT_EQ(sim.wait(), 2);
     std::string error = testsupport::readFile(dir.file("stderr"));
-    EXPECT_NE(error.find(path + ":3: 99 is not an 802.11 channel"), std::string::npos) << error;
+    EXPECT_NE(error.find(path + ":" + GetParam().told), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(dir.file("TarveloSim0.sock")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SimBadScenario,
+    ::testing::Values(
+        BadScenario{"ChannelOutOfRange",
+                    "{\n  \"cells\": [\n    {\"ssid\": \"x\", \"bssid\": \"00:11:22:33:44:55\", "
+                    "\"channel\": 99, \"signalDbm\": -50}\n  ]\n}\n",
+                    "3: 99 is not an 802.11 channel"},
+        // It once took the simulator 22 GB and four minutes before the system killed it.
+        BadScenario{"Nested200000LevelsDeep",
+                    "{\"cells\":\n" + std::string(200000, '[') + std::string(200000, ']') + "}\n",
+                    "2: nested deeper than 16 levels"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// What /proc says of a process: its threads, its open descriptors, the CPU time it has used.
+struct ProcessUse {
+    long threads = 0;
+    long descriptors = 0;
+    double cpuSeconds = 0;
+};
+
+ProcessUse useOf(pid_t pid) {
+    ProcessUse use;
+    std::string proc = "/proc/" + std::to_string(pid);
+    std::string status = testsupport::readFile(proc + "/status");
+    if (size_t at = status.find("Threads:"); at != std::string::npos) {
+        use.threads = std::stol(status.substr(at + 8));
+    }
+    std::error_code ignored;
+    for (auto it = std::filesystem::directory_iterator(proc + "/fd", ignored);
+         it != std::filesystem::directory_iterator(); ++it) {
+        ++use.descriptors;
+    }
+    // utime and stime: fields 14 and 15, counted after the parenthesised name.
+    std::string stat = testsupport::readFile(proc + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::stol(field);
+        }
+    }
+    use.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return use;
+}
+
+// Idle peers of one adapter socket: each connects (for at most `patience`) and then sends
+// nothing. Connecting stops at the first peer that is not let in.
+class IdlePeers {
+public:
+    IdlePeers(const std::string& path, int most, std::chrono::milliseconds patience) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        timeval limit{0, static_cast<suseconds_t>(patience.count() * 1000)};
+        for (int i = 0; i < most; ++i) {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                break;
+            }
+            fds_.push_back(fd);
+        }
+    }
+    ~IdlePeers() { leave(); }
+    IdlePeers(const IdlePeers&) = delete;
+    IdlePeers& operator=(const IdlePeers&) = delete;
+    size_t count() const { return fds_.size(); }
+    void leave() {
+        for (int fd : fds_) {
+            ::close(fd);
+        }
+        fds_.clear();
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
+// The simulator started through a shell that limits its descriptors.
+struct LimitedSim {
+    LimitedSim(const testsupport::TempDir& dir, int descriptors)
+        : process("/bin/sh",
+                  {"-c", "ulimit -n " + std::to_string(descriptors) + " && exec '" +
+                             testsupport::binDir() + "/tarvelo-adapter-sim' only"},
+                  {{"W32N50_ADAPTERS", dir.path()}}) {
+        ready = testsupport::waitUntil(
+            [&] { return testsupport::unixSocketAccepts(dir.file("only.sock")); });
+    }
+    testsupport::ChildProcess process;
+    bool ready = false;
+};
+
+// When accept failed for want of descriptors, the simulator tried again at once, for ever:
+// half the machine's CPU, even after every peer had gone, and no request was served again.
+TEST_F(Sim, OutOfDescriptorsItRestsAndServesAgainOnceThePeersLeave) {
+    constexpr int kDescriptors = 24;
+    constexpr auto kWindow = 1s;
+    LimitedSim sim(dir, kDescriptors);
+    ASSERT_TRUE(sim.ready);
+    pid_t pid = sim.process.pid();
+    IdlePeers peers(dir.file("only.sock"), 60, 200ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return useOf(pid).descriptors >= kDescriptors; }))
+        << useOf(pid).descriptors << " descriptors open";
+
+    double before = useOf(pid).cpuSeconds;
+    std::this_thread::sleep_for(kWindow);  // the span the CPU time is measured over
+    double busy = useOf(pid).cpuSeconds - before;
+    RecordProperty("cpu_ms_per_s_out_of_descriptors", static_cast<int>(busy * 1000));
+    EXPECT_LT(busy, 0.2) << "seconds of CPU in " << kWindow.count() << " s, with " << peers.count()
+                         << " idle peers";
+
+    peers.leave();
+    auto versions = request(kVersions);
+    EXPECT_EQ(exchange(*versions), 2) << "served once descriptors are free again";
+    EXPECT_TRUE(sim.process.running());
+}
+
+// A thousand idle peers made a thousand threads.
+TEST_F(Sim, ServesAFixedNumberOfConnectionsAtOnce) {
+    constexpr long kMostServed = 64;  // the simulator's cap
+    constexpr long kOwnThreads = 3;   // main, the adapter's accept loop, the control server
+    SimProcess sim(dir.path(), {"only"}, {"only"});
+    ASSERT_TRUE(sim.ready());
+    pid_t pid = sim.process().pid();
+    // The control server runs and the readiness probe's connection has ended.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !control("only", "state").empty() && useOf(pid).threads == kOwnThreads;
+    })) << useOf(pid).threads
+        << " threads";
+
+    IdlePeers peers(dir.file("only.sock"), 1000, 300ms);
+    EXPECT_LT(peers.count(), 1000u) << "some were left waiting";
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return useOf(pid).threads >= kOwnThreads + kMostServed; }));
+    EXPECT_EQ(useOf(pid).threads, kOwnThreads + kMostServed);
+
+    peers.leave();
+    auto versions = request(kVersions);
+    EXPECT_EQ(exchange(*versions), 2);
 }
 
 TEST_F(Sim, ScanAndJoinThroughTheLibrary) {

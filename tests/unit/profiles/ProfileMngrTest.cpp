@@ -77,6 +77,14 @@ TEST_P(ProfileMngrProbe, LoadsTheSectionsTheProbeReaches) {
     }
     storeProfiles(GetParam().count, profiles);
     EXPECT_EQ(loadedSections(*makeManager()), GetParam().loaded);
+    bool countDamaged = GetParam().count && *GetParam().count >= 100;
+    EXPECT_EQ(messages.texts.size(), countDamaged ? 1u : 0u);
+    if (countDamaged && !messages.texts.empty()) {
+        EXPECT_NE(
+            messages.texts[0].find("(" + std::to_string(*GetParam().count) + ") is not valid"),
+            std::string::npos)
+            << messages.texts[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,8 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"SparseSectionsAreFound", 3, {0, 4, 9}, {"Profile 0", "Profile 4", "Profile 9"}},
         ProbeCase{"LastIndexWithinTheMisses", 2, {0, 98}, {"Profile 0", "Profile 98"}},
         ProbeCase{"FirstIndexBeyondTheMisses", 2, {0, 99}, {"Profile 0"}},
-        ProbeCase{"HundredLoadsNothing", 100, {0}, {}},
-        ProbeCase{"HugeCountLoadsNothing", 0xffffffff, {0}, {}}),
+        // A count no save writes is damaged: the widest probe (one profile, 99 misses) runs.
+        ProbeCase{"HundredFindsTheSectionsPresent",
+                  100,
+                  {0, 1, 2},
+                  {"Profile 0", "Profile 1", "Profile 2"}},
+        ProbeCase{
+            "HugeCountFindsTheSectionsPresent", 0xffffffff, {3, 98}, {"Profile 3", "Profile 98"}},
+        ProbeCase{"DamagedCountStillStopsAtTheMisses", 100, {0, 100}, {"Profile 0"}}),
     [](const auto& testCase) { return testCase.param.label; });
 
 TEST_F(ProfileMngrTest, AutoSelectionTriesMembersInPriorityOrderAndWraps) {
@@ -133,6 +147,20 @@ TEST_F(ProfileMngrTest, AddProfileNeverTakesTheSectionOfARenamedProfile) {
     EXPECT_EQ(manager->AddProfile(manager->FindProfile("Home")), "Profile 4");
     EXPECT_EQ(manager->FindProfile("Profile 4")->MaxTxPower, 2);
     EXPECT_EQ(manager->GetNewName(), "Profile 4");
+}
+
+TEST_F(ProfileMngrTest, AddProfileNeverTakesASectionThatTheProbeDidNotReach) {
+    // 98 allows two misses: indices 1 and 2 use them up, so "Profile 3" is never loaded.
+    storeProfiles(98, {{0, "Home"}, {3, "Unreached"}});
+    auto manager = makeManager();
+    ASSERT_EQ(loadedSections(*manager), std::set<std::string>{"Profile 0"});
+    std::vector<std::string> added;
+    for (int i = 0; i < 3; ++i) {
+        added.push_back(manager->AddProfile(nullptr));
+    }
+    EXPECT_EQ(added, (std::vector<std::string>{"Profile 1", "Profile 2", "Profile 4"}));
+    manager->SaveAll();
+    EXPECT_EQ(*stored("Profile 3", "ProfName"), RegistryValue::fromString("Unreached"));
 }
 
 TEST_F(ProfileMngrTest, ReservedNamesFindTheStationsNotProfilesSoNamed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/RegFileReader.h"
 #include "platform/RegFileWriter.h"
@@ -98,6 +99,15 @@ TEST_P(RegFileReaderRejects, NamesTheLineAndGivesNoChanges) {
 const std::string kHead = "Windows Registry Editor Version 5.00\n\n";
 const std::string kKey = "[HKEY_CURRENT_USER\\Software]\n";
 
+// A key block `levels` names deep, each name `name`.
+std::string deepKeyLine(size_t levels, const std::string& name) {
+    std::string path = name;
+    for (size_t level = 1; level < levels; ++level) {
+        path += "\\" + name;
+    }
+    return "[HKEY_CURRENT_USER\\" + path + "]\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegFileReaderRejects,
     ::testing::Values(MalformedCase{"Empty", "", 0},
@@ -121,8 +131,37 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"ContinuesPastEnd", kHead + kKey + "\"a\"=hex:01,\\\n", 4},
                       MalformedCase{"UnknownForm", kHead + kKey + "\"a\"=qword:1\n", 4},
                       MalformedCase{"StrayText", kHead + kKey + "junk\n", 4},
-                      MalformedCase{"OddUtf16", "\xFF\xFEW", 0}),
+                      MalformedCase{"OddUtf16", "\xFF\xFEW", 0},
+                      MalformedCase{"DeeperThanTheRegistryAllows",
+                                    kHead + kKey + deepKeyLine(513, "a"), 4},
+                      // 512 levels of long names: the parents make 10 MB from 38 kB.
+                      MalformedCase{"ParentsOutOfProportionToTheFile",
+                                    kHead + deepKeyLine(512, std::string(74, 'n')), 3}),
     [](const auto& testCase) { return testCase.param.label; });
+
+TEST(RegFileReader, APathAtTheDepthLimitReadsWithEveryParent) {
+    RegistryTree tree = parseOrFail(kHead + deepKeyLine(512, "a") + "\"x\"=dword:1\n");
+    EXPECT_EQ(tree.keys().size(), 513u) << "the root and 512 levels";
+    std::string parent = "a";
+    for (int level = 2; level < 512; ++level) {
+        parent += "\\a";
+    }
+    EXPECT_EQ(tree.subkeyNames(parent), std::vector<std::string>{"a"});
+    ASSERT_NE(tree.findValue(parent + "\\a", "x"), nullptr);
+}
+
+TEST(RegFileReader, ValuesKeepTheirOrderThroughDeletionsAndRewrites) {
+    RegistryTree tree = parseOrFail(kHead + kKey +
+                                    "\"a\"=dword:1\n\"b\"=dword:2\n\"c\"=dword:3\n\"B\"=-\n"
+                                    "\"C\"=dword:4\n\"b\"=\"again\"\n");
+    const auto& values = tree.findKey("Software")->values();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].first, "a");
+    EXPECT_EQ(values[1].first, "c") << "the spelling first written stays";
+    EXPECT_EQ(values[1].second, RegistryValue::fromDword(4));
+    EXPECT_EQ(values[2].first, "b");
+    EXPECT_EQ(*tree.findValue("Software", "B"), RegistryValue::fromString("again"));
+}
 
 TEST(RegFileWriter, WritesTheRegistryEditorsFormat) {
     RegistryTree tree;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "TestSupport.h"
@@ -192,15 +193,59 @@ TEST_P(DamagedFile, IsKeptAsideAndReportedNeverEmptiedInPlace) {
 INSTANTIATE_TEST_SUITE_P(FirstAccess, DamagedFile, ::testing::Values(false, true),
                          [](const auto& testCase) { return testCase.param ? "Commit" : "Read"; });
 
-TEST_F(RegistryStoreTest, AFileThatCannotBeReadIsNeverOverwritten) {
-    fs::create_directory(path);
+struct PlantedPath {
+    const char* name;
+    // Plants something at the store's path or beside it, in `dir`.
+    std::function<void(const std::string& dir)> plant;
+    int error;           // what a commit reports
+    const char* report;  // in the text shown to the user, or null when none is shown
+};
+
+void PrintTo(const PlantedPath& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PlantedStorePath : public RegistryStoreTest,
+                         public ::testing::WithParamInterface<PlantedPath> {};
+
+// Reads give the defaults at once, a commit fails, and what was planted stays as it was.
+TEST_P(PlantedStorePath, IsNeitherWaitedOnNorWrittenThrough) {
+    GetParam().plant(dir.path());
     RegistryStore store(path);
+    auto planted = filesIn(dir.path());
     EXPECT_EQ(store.readDword(kApp, "Active", 3), 3u);
     EXPECT_FALSE(commitDword(store, kApp, "Active", 1));
-    EXPECT_EQ(store.lastErrorText(), std::system_category().message(EISDIR));
-    EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(store.takeProblemReports().size(), 1u);
+    EXPECT_EQ(store.lastErrorText(), std::system_category().message(GetParam().error));
+    EXPECT_EQ(filesIn(dir.path()), planted);
+    std::vector<std::string> reports = store.takeProblemReports();
+    if (GetParam().report != nullptr) {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(GetParam().report), std::string::npos) << reports[0];
+    } else {
+        EXPECT_TRUE(reports.empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlantedStorePath,
+    ::testing::Values(
+        PlantedPath{"FolderAtTheStore",
+                    [](const std::string& d) { fs::create_directory(d + "/registry.reg"); }, EISDIR,
+                    "cannot be read"},
+        PlantedPath{"FifoAtTheStore",
+                    [](const std::string& d) { ::mkfifo((d + "/registry.reg").c_str(), 0600); },
+                    EINVAL, "it is not a regular file"},
+        // The lock is taken by every commit: a symlink must not create or lock a file elsewhere.
+        PlantedPath{"SymlinkAtTheLock",
+                    [](const std::string& d) {
+                        fs::create_symlink(d + "/elsewhere", d + "/registry.reg.lock");
+                    },
+                    ELOOP, nullptr},
+        PlantedPath{
+            "FifoAtTheLock",
+            [](const std::string& d) { ::mkfifo((d + "/registry.reg.lock").c_str(), 0600); },
+            EINVAL, nullptr}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RegistryStoreTest, OpeningRemovesTemporariesOfKilledWritersOnly) {
     writeFile(dir.file("registry.reg.tmp-99999-a1b2c3"), "Windows Registry Editor");

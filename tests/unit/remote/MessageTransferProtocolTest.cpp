@@ -28,6 +28,13 @@ ProtocolSettings withGrantTimeout(int grantTimeoutMs) {
     return settings;
 }
 
+// A message limit short enough for a test to see it pass.
+ProtocolSettings withShortMessageLimit() {
+    ProtocolSettings settings;
+    settings.messageTimeoutMs = 300;
+    return settings;
+}
+
 // The protocol as a client of a raw peer.
 struct ClientEnd {
     explicit ClientEnd(const ProtocolSettings& settings = {}) : protocol(settings) {
@@ -275,9 +282,7 @@ void sendSlowly(loopback::Connection& peer, const std::string& bytes,
 class HostilePeer : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostilePeer, CostsOneConnectionAndNothingElse) {
-    ProtocolSettings settings;
-    settings.messageTimeoutMs = 300;
-    ServerEnd server(settings);
+    ServerEnd server(withShortMessageLimit());
     {
         auto hostile = server.connect();
         ASSERT_TRUE(hostile);
@@ -298,6 +303,8 @@ TEST_P(HostilePeer, CostsOneConnectionAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostilePeer,
     ::testing::Values(
+        // It held the only serving slot for as long as it liked.
+        HostileCase{"SendsNothing", [](auto&) {}, true},
         HostileCase{"HugeBodyLength",
                     [](auto& peer) { peer.sendAll(frame("bodyLength=2000000000")); }, true},
         HostileCase{"NegativeBodyLength", [](auto& peer) { peer.sendAll(frame("bodyLength=-5")); },
@@ -329,5 +336,29 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The server's limit counts from the acceptance and from each completed message: a peer that
+// keeps completing messages stays, and is closed once it falls silent. A client is never
+// closed for its server's silence.
+TEST(MessageTransferProtocol, APeerMustCompleteAMessageWithinTheLimitOfItsLastOne) {
+    ServerEnd server(withShortMessageLimit());
+    auto peer = server.connect();
+    ASSERT_TRUE(peer);
+    for (int n = 0; n < 8; ++n) {
+        ASSERT_TRUE(peer->sendAll(frame("n=" + std::to_string(n))));
+        std::this_thread::sleep_for(100ms);  // the peer's pace, well within the limit
+    }
+    EXPECT_EQ(server.protocol.receivedCount(), 8u);
+    EXPECT_EQ(server.protocol.disconnects, 0) << "closed while it kept sending";
+    EXPECT_TRUE(peer->seesClose(kPrompt));
+    EXPECT_EQ(server.protocol.receivedCount(), 8u);
+}
+
+TEST(MessageTransferProtocol, AClientIsNotClosedForItsServersSilence) {
+    ClientEnd client(withShortMessageLimit());
+    ASSERT_TRUE(client.peer);
+    EXPECT_FALSE(testsupport::waitUntil([&] { return !client.protocol.isConnected(); }, 1500ms));
+    EXPECT_EQ(client.protocol.disconnects, 0);
+}
 
 }  // namespace

@@ -136,6 +136,8 @@ TEST(ScenarioLoader, FaultsAreRefusedWithTheLineAndTheReason) {
         {"script word", "{\"trace\": {\"script\": [1,\n\"0x1FFFFFFFF\"]}}", 2,
          "outside 0 to 4294967295"},
         {"register space", "{\"modem\": {\"registers\": {\n\"8\": {}}}}", 2, "unknown key '8'"},
+        {"nesting", "{\"cells\": [[[[[[[[[\"[\", [[[[\n[[[[]]]]]]]]]]]]]]]]]]}", 2,
+         "nested deeper than 16 levels"},
     };
     for (const auto& c : cases) {
         auto load = sim::ScenarioLoader::fromText(c.text, "test.json");

@@ -211,8 +211,12 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Sock
     std::array<char, kReadSize> buffer;
     const MessageFramer::Dispatch deliver =
         [this](const MessageHeader& header, const std::string& body) { dispatch(header, body); };
-    SteadyClock::time_point messageStarted{};
-    bool timingMessage = false;
+    // A server's peer must complete a message within the limit of its acceptance or of its last
+    // message, so an idle peer cannot hold the only serving slot; a client times only a message
+    // that has begun.
+    const bool idleIsTimed = m_mode == Mode::Server;
+    SteadyClock::time_point clockStarted = SteadyClock::now();
+    bool timing = idleIsTimed;
     uint64_t framedBefore = 0;
     bool bufferFilled = false;
     while (!stopRequested()) {
@@ -237,20 +241,21 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Sock
                 return ConnectionEnd::Broken;
             }
         }
-        // A message that has begun must be complete in time; each new message restarts the clock.
-        if (!framer.holdsPartialMessage()) {
-            timingMessage = false;
-        } else if (!timingMessage || framer.messagesFramed() != framedBefore) {
-            timingMessage = true;
-            messageStarted = SteadyClock::now();
-        } else if (m_settings.messageTimeoutMs >= 0 &&
-                   SteadyClock::now() - messageStarted >
-                       std::chrono::milliseconds(m_settings.messageTimeoutMs)) {
+        // Each completed message restarts the clock, as does the first byte of one when idle
+        // time is not counted.
+        bool completed = framer.messagesFramed() != framedBefore;
+        framedBefore = framer.messagesFramed();
+        if (completed || (!timing && framer.holdsPartialMessage())) {
+            clockStarted = SteadyClock::now();
+        }
+        timing = idleIsTimed || framer.holdsPartialMessage();
+        if (timing && m_settings.messageTimeoutMs >= 0 &&
+            SteadyClock::now() - clockStarted >
+                std::chrono::milliseconds(m_settings.messageTimeoutMs)) {
             platform::debugOutput(
-                "\nMessageTransferProtocol: message not completed in time, closing the connection");
+                "\nMessageTransferProtocol: no message completed in time, closing the connection");
             return ConnectionEnd::Broken;
         }
-        framedBefore = framer.messagesFramed();
     }
     return ConnectionEnd::Stopped;
 }

@@ -22,7 +22,9 @@ struct ProtocolSettings {
     // Bounds connecting and each send to a peer that does not read.
     int sendTimeoutMs = 5000;
     // A message whose first bytes have arrived must be complete within this, or the connection
-    // is closed; below 0 without limit.
+    // is closed; a server's peer must also complete each message within this of its acceptance
+    // or of its previous message, so a peer that sends nothing is closed too. Below 0 without
+    // limit.
     int messageTimeoutMs = 10000;
     FramingLimits limits;
 };
