@@ -238,12 +238,31 @@ CStation* CViewSite::FindStation(int row) {
 }
 
 int CViewSite::FindRowByKey(const std::string& key) const {
+    int row = FindExactRow(key);
+    return row >= 0 ? row : 0;
+}
+
+int CViewSite::FindExactRow(const std::string& key) const {
     for (int row = 0; row < m_ui.list->topLevelItemCount(); ++row) {
         if (RowKey(row) == key) {
             return row;
         }
     }
-    return 0;
+    return -1;
+}
+
+void CViewSite::OnMenuCommand(int command, const std::string& key) {
+    // The rows may have been rebuilt while the menu was open: the command goes to the station
+    // the menu was opened for, or nowhere once it has gone.
+    if (command != kRescanCommand) {
+        int row = FindExactRow(key);
+        if (row < 0) {
+            return;
+        }
+        m_selectedKey = key;
+        m_ui.list->setCurrentItem(m_ui.list->topLevelItem(row));
+    }
+    OnCommand(command);
 }
 
 void CViewSite::EnableButtons(bool connected) {
@@ -434,6 +453,7 @@ std::unique_ptr<QMenu> CViewSite::BuildContextMenu() {
     }
     bool connected = m_siteList->IsConnected(station);
     EnableButtons(connected);
+    std::string key = RowKey(SelectionMark());
     auto menu = std::make_unique<QMenu>(this);
     for (const MenuItem& item : kMenuItems) {
         if (item.command == kRescanCommand) {
@@ -442,7 +462,8 @@ std::unique_ptr<QMenu> CViewSite::BuildContextMenu() {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         action->setData(item.command);
         int command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        connect(action, &QAction::triggered, this,
+                [this, command, key] { OnMenuCommand(command, key); });
         if ((command == kConnectCommand && connected) ||
             (command == kEditConnectionCommand && !connected)) {
             action->setEnabled(false);

@@ -71,6 +71,9 @@ private:
     void FillList();
     CStation* FindStation(int row);
     int FindRowByKey(const std::string& key) const;
+    // -1 when no row has that key.
+    int FindExactRow(const std::string& key) const;
+    void OnMenuCommand(int command, const std::string& key);
     int SelectionMark() const;
     void EnableButtons(bool connected);
     void OnListClick();

@@ -2,6 +2,7 @@
 // columns and sorting, the associated row, connecting (with the key prompt for a WEP network),
 // the persisted view and the scan's progress.
 #include <QHeaderView>
+#include <QMenu>
 #include <QMovie>
 #include <QTreeWidget>
 #include <QtTest>
@@ -229,6 +230,41 @@ private Q_SLOTS:
         QVERIFY(!site.Controls().connectButton->isEnabled());
         QVERIFY(site.Controls().editConnectionButton->isEnabled());
         QVERIFY(world.associatedWith("Harbour"));
+    }
+
+    // The rows are rebuilt by every full refresh, also while the list menu is open: its command
+    // goes to the station the menu was opened for, or nowhere once that station has gone.
+    void aMenuCommandGoesToTheStationItWasOpenedFor_data() {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("rows sorted anew meanwhile") << false;
+        QTest::newRow("station gone meanwhile") << true;
+    }
+
+    void aMenuCommandGoesToTheStationItWasOpenedFor() {
+        QFETCH(bool, gone);
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Tidewater", 9);
+        std::unique_ptr<QMenu> menu = site.BuildContextMenu();
+        QVERIFY(menu != nullptr);
+        if (gone) {
+            world.harness.app().Stations()->Remove("Tidewater;9");
+        } else {
+            site.OnColumnClick(CSiteList::kNetworkNameColumn);
+        }
+        site.Repopulate();
+        QAction* connect = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == CViewSite::kConnectCommand) {
+                connect = action;
+            }
+        }
+        QVERIFY(connect != nullptr);
+        connect->trigger();
+        const auto& profiles = world.harness.app().ProfileManager()->Profiles();
+        QCOMPARE(profiles.size(), size_t(gone ? 0 : 1));
+        QCOMPARE(world.profilesOf("Tidewater").size(), size_t(gone ? 0 : 1));
     }
 
     // A network name is whatever a radio sends: its control bytes are shown neutralised, and a
