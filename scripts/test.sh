@@ -85,10 +85,16 @@ stage_asan() {
   # internal check (asan_thread.cpp:371) describing it: no access of ours is involved, and
   # valgrind's memcheck reports nothing in the thread code on that test. The plain and
   # ThreadSanitizer stages run it.
+  # Excluded too: the simulator run out of descriptors on purpose. UndefinedBehaviorSanitizer
+  # proves a vptr's memory readable through a pipe, which such a process cannot make, so its
+  # check of the state std::thread starts a thread with then reports that vptr as invalid (seen
+  # once in a CI-like run; a five-line program that fills its descriptors and starts a thread
+  # shows it every time), and its suppressions cannot be read then either. The plain stage runs it.
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
-    run_suite "$dir" -E '^Thread\.StopWithWaitOnAWorkerThatIgnoresIt' || status=$?
+    run_suite "$dir" -E '^(Thread\.StopWithWaitOnAWorkerThatIgnoresIt|Sim\.OutOfDescriptorsItRestsAndServesAgainOnceThePeersLeave)' ||
+    status=$?
   check_reports "$reports" "$dir"/ctest-*junit.xml || status=1
   return $status
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "platform/AdapterWire.h"
 
@@ -231,13 +232,26 @@ void AdapterEndpoint::acceptLoop() {
             resting = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
             continue;
         }
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        Connection& started = *connection;
-        std::lock_guard<std::mutex> guard(connectionsMutex_);
-        connections_.push_back(std::move(connection));
-        started.thread = std::thread([this, &started] { serveConnection(started); });
+        resting = !serve(fd);
     }
+}
+
+bool AdapterEndpoint::serve(int fd) {
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    Connection& started = *connection;
+    std::lock_guard<std::mutex> guard(connectionsMutex_);
+    connections_.push_back(std::move(connection));
+    try {
+        started.thread = std::thread([this, &started] { serveConnection(started); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit): this peer is let go and accepting rests,
+        // instead of the whole adapter ending.
+        connections_.pop_back();
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 size_t AdapterEndpoint::reapFinishedConnections() {

@@ -43,6 +43,8 @@ private:
 
     bool openListeningSocket();
     void acceptLoop();
+    // Starts serving an accepted connection; false, the peer let go, when no thread can be made.
+    bool serve(int fd);
     // Joins and closes the connections that ended; returns how many are still served.
     size_t reapFinishedConnections();
     void serveConnection(Connection& connection);

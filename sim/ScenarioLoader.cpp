@@ -739,6 +739,27 @@ std::string syntaxReason(const json::parse_error& error) {
     return reason;
 }
 
+// nlohmann's message without its exception tag.
+std::string exceptionReason(const json::exception& error) {
+    std::string reason = error.what();
+    if (size_t tag = reason.find("] "); tag != std::string::npos) {
+        reason.erase(0, tag + 2);
+    }
+    return reason;
+}
+
+// The line of the text the message quotes ('...'), else 1.
+int lineOfQuotedToken(std::string_view text, const json::exception& error) {
+    std::string_view message = error.what();
+    size_t open = message.find('\'');
+    size_t close = open == std::string_view::npos ? open : message.find('\'', open + 1);
+    if (close == std::string_view::npos || close == open + 1) {
+        return 1;
+    }
+    size_t at = text.find(message.substr(open + 1, close - open - 1));
+    return at == std::string_view::npos ? 1 : lineAtByte(text, at);
+}
+
 }  // namespace
 
 ScenarioLoad ScenarioLoader::fromText(std::string_view text, const std::string& sourceName) {
@@ -758,6 +779,10 @@ ScenarioLoad ScenarioLoader::fromText(std::string_view text, const std::string& 
         size_t at = error.byte > 0 ? error.byte - 1 : 0;
         return {std::nullopt, sourceName + ":" + std::to_string(lineAtByte(text, at)) + ": " +
                                   syntaxReason(error)};
+    } catch (const json::exception& error) {
+        // A number too large for any type ("number overflow parsing '1e9999'") has no position.
+        return {std::nullopt, sourceName + ":" + std::to_string(lineOfQuotedToken(text, error)) +
+                                  ": " + exceptionReason(error)};
     }
     try {
         Scenario scenario = ScenarioReader().read(document);

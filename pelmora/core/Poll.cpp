@@ -170,6 +170,7 @@ void CPoll::Tick() {
         return;
     }
     ++m_ticksSinceTotals;
+    RecordConnect();
     AutoConnectStep();
     if (!SampleStep()) {
         return;
@@ -218,20 +219,29 @@ void CPoll::AutoConnectStep() {
     m_app.m_connectCountdown = kConnectCountdownTicks;
     m_countdownRestarts = 0;
     m_app.WatchForAssociation();
-    {
-        SectionHold main(m_app, Section::Main);
-        CStationMngr* stations = m_app.Stations();
-        CProfileMngr* profiles = m_app.ProfileManager();
-        // A busy section leaves the station unrecorded; the read-back then finds none and the
-        // next refresh finds the association in the scan.
-        if (main.held() && stations != nullptr && profiles != nullptr) {
-            stations->SetConnected(station.get());
-            if (CProfile* profile = profiles->FindProfile(profileName)) {
-                profiles->SetCurrent(profile, false);
-            }
-        }
+    bool fullRate = station->PhyType != kPhyB;
+    m_connectToRecord = std::move(station);
+    m_profileToRecord = profileName;
+    RecordConnect();
+    ResetStats(fullRate);
+}
+
+void CPoll::RecordConnect() {
+    if (!m_connectToRecord) {
+        return;
     }
-    ResetStats(station->PhyType != kPhyB);
+    SectionHold main(m_app, Section::Main);
+    CStationMngr* stations = m_app.Stations();
+    CProfileMngr* profiles = m_app.ProfileManager();
+    // While the section is busy the connect waits, with the countdown, for a later tick.
+    if (!main.held() || stations == nullptr || profiles == nullptr) {
+        return;
+    }
+    stations->SetConnected(m_connectToRecord.get());
+    if (CProfile* profile = profiles->FindProfile(m_profileToRecord)) {
+        profiles->SetCurrent(profile, false);
+    }
+    m_connectToRecord.reset();
 }
 
 int CPoll::Utilisation(uint32_t difference, int& rateKBps) const {
@@ -309,8 +319,8 @@ void CPoll::CountdownStep() {
         m_app.m_connectCountdown = countdown - 1;
         return;
     }
-    if (countdown < 0) {
-        return;
+    if (countdown < 0 || m_connectToRecord) {
+        return;  // a connect not recorded yet is read back once it is
     }
     std::unique_ptr<CStation> readBack;
     std::string key;

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CPelmoraApp;
+class CStation;
 
 class CPoll {
 public:
@@ -84,6 +87,9 @@ public:
 
 private:
     void Run();
+    // Records the automatic selection's last connect (station and current profile) inside the
+    // main section; a busy section leaves it for the next tick.
+    void RecordConnect();
     bool SampleCounters();
     // Waits until `deadline` or a stop request; true when stopped.
     bool WaitForStop(std::chrono::steady_clock::time_point deadline);
@@ -112,4 +118,8 @@ private:
     int m_seconds = 0;
     // Restarts of the current countdown that found no connected station; poller thread only.
     int m_countdownRestarts = 0;
+    // A connect made outside the main section and not yet recorded inside it; poller thread
+    // only.
+    std::unique_ptr<CStation> m_connectToRecord;
+    std::string m_profileToRecord;
 };

@@ -156,7 +156,8 @@ TEST(DriverWorkerTest, RunsExchangesAwayFromThePosterInOrderAndBringsTheResultsB
     EXPECT_EQ(applied, inOrder);
     ASSERT_EQ(exchangeThreads.size(), 1u);
     EXPECT_NE(*exchangeThreads.begin(), std::this_thread::get_id());
-    EXPECT_EQ(worker.Outstanding(), 0);
+    // The worker counts an exchange done just after it has handed its result over.
+    EXPECT_TRUE(loop.runUntil([&] { return worker.Outstanding() == 0; }));
 }
 
 TEST(DriverWorkerTest, StopWaitsForTheExchangeUnderWayDropsTheRestAndAppliesNothingMore) {

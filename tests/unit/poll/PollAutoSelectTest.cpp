@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DriverVars.h"
@@ -199,6 +202,55 @@ TEST_F(PollAutoSelectTest, NoAttemptWhileScanningOrWhileTheMainSectionIsBusy) {
 
     EXPECT_TRUE(ssidsSet().empty());
     EXPECT_EQ(profiles().GetCursor(), 0);
+}
+
+// The connect itself runs outside the main section, so that the windows never wait behind the
+// adapter; when they hold the section once it is done, the connect is recorded at a later tick.
+TEST_F(PollAutoSelectTest, AConnectMadeWhileTheSectionIsTakenIsRecordedOnceItIsFree) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool take = false;
+    bool tried = false;
+    bool held = false;
+    bool release = false;
+    std::thread windows([&] {
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait(guard, [&] { return take; });
+        held = world.app.TryLockSection(Section::Main);
+        tried = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return release; });
+        if (held) {
+            world.app.UnlockSection(Section::Main);
+        }
+    });
+    // The windows take the section while the adapter is told the network name.
+    world.locked.setStatusOverride([&](const OidRequest& request) {
+        if (record::code(request) == VAR_SET_SSID) {
+            std::unique_lock<std::mutex> guard(mutex);
+            take = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return tried; });
+        }
+        return std::optional<uint32_t>();
+    });
+    auto tickOnPollerThread = [&] { std::thread([&] { poll().Tick(); }).join(); };
+
+    tickOnPollerThread();
+    CProfile* recordedMeanwhile = profiles().GetCurrent();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    windows.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(ssidsSet(), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(recordedMeanwhile, nullptr);
+    tickOnPollerThread();
+    ASSERT_NE(profiles().GetCurrent(), nullptr);
+    EXPECT_EQ(profiles().GetCurrent()->NetName, "Alpha");
+    EXPECT_EQ(world.app.Stations()->ConnectedKey().rfind("Alpha;", 0), 0u);
 }
 
 TEST_F(PollAutoSelectTest, ARefusedAdHocMemberDoesNotStopTheSelection) {

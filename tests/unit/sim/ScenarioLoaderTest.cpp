@@ -78,6 +78,9 @@ TEST(ScenarioLoader, FaultsAreRefusedWithTheLineAndTheReason) {
     } cases[] = {
         {"syntax", "{\n  \"name\": \"x\",\n  \"cells\": [ }\n}", 3, "syntax error"},
         {"not an object", "[1, 2]", 1, "must be an object"},
+        {"number too large",
+         "{\"cells\": [\n{\"ssid\": \"a\", \"channel\": 6,\n \"signalDbm\": 8e8888}]}", 3,
+         "number overflow"},
         {"unknown key", "{\n\"name\": \"x\",\n\"sinal\": 3\n}", 3, "unknown key 'sinal'"},
         {"wrong type", "{\n\"timing\": {\n  \"scanSeconds\": \"slow\"\n}}", 3, "must be a number"},
         {"channel",
