@@ -11,6 +11,8 @@ void WidgetTextDisplay::setText(const std::string& text) {
     // Values come from the driver, the network name among them.
     QString shown = QString::fromStdString(platform::printableText(text));
     if (auto* label = qobject_cast<QLabel*>(m_widget)) {
+        // A network name that looks like markup is shown as it is, not rendered.
+        label->setTextFormat(Qt::PlainText);
         label->setText(shown);
     } else if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
         edit->setText(shown);

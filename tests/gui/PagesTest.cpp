@@ -1,4 +1,5 @@
 // The General, Statistics and About pages against scripted adapters.
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -9,6 +10,7 @@
 #include "MainStats.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "WidgetControlContainer.h"
 
 using guitest::GuiHarness;
 using guitest::ScriptedAssociation;
@@ -120,6 +122,27 @@ private Q_SLOTS:
         CMainStats statistics(harness.app());
         statistics.Activate();
         QCOMPARE(textOf(statistics.Controls(), 1169), rate);
+    }
+
+    // A network name is whatever a radio sends, markup included: it is shown, not rendered.
+    void aNetworkNameThatLooksLikeMarkupIsShownAsItIs() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        ScriptedAssociation association;
+        association.ssid = "<b>Evil</b><img src=x>";
+        guitest::scriptAssociation(*driver, association);
+        QVERIFY(harness.app().Start());
+        CMainGen general(harness.app());
+        general.Activate();
+        QLabel* ssid = nullptr;
+        for (QLabel* label : general.findChildren<QLabel*>()) {
+            if (label->property(kControlIdProperty).toInt() == 1063) {
+                ssid = label;
+            }
+        }
+        QVERIFY(ssid != nullptr);
+        QCOMPARE(ssid->text(), QStringLiteral("<b>Evil</b><img src=x>"));
+        QCOMPARE(ssid->textFormat(), Qt::PlainText);
     }
 
     void statisticsWithoutAssociationShowsNAAndKeepsThroughput() {
