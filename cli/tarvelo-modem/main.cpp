@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ModemRequest.h"
 #include "NumberArgument.h"
 #include "torvane.h"
 
@@ -30,7 +32,7 @@ void printUsage(FILE* out) {
         "\n"
         "Numbers are decimal or 0x hexadecimal. An EEPROM transfer carries at most %d bytes,\n"
         "a message at most %d. Exit status: 0 on success, 1 when the exchange with the\n"
-        "driver fails, 2 for a usage error.\n",
+        "driver fails or the driver refuses the request, 2 for a usage error.\n",
         MIVO_MODEM_EEPROM_AREA, MIVO_MODEM_MESSAGE_AREA);
 }
 
@@ -45,6 +47,21 @@ int exchangeResult(int result) {
     }
     std::fprintf(stderr, "tarvelo-modem: the exchange with the driver failed (error %d)\n", result);
     return kExitExchangeFailed;
+}
+
+// The library's modem exports report a refusal as success with zeroed bytes, so the tool builds
+// the same records itself and reads the driver's status from the reply.
+int send(OidRequest& request) {
+    int result = mivo_exec_oid(&request);
+    if (result != MIVO_OK) {
+        return exchangeResult(result);
+    }
+    if (request.status != MIVO_STATUS_ACCEPTED) {
+        std::fprintf(stderr, "tarvelo-modem: the driver refused the request (status %u)\n",
+                     request.status);
+        return kExitExchangeFailed;
+    }
+    return kExitOk;
 }
 
 std::optional<uint32_t> numberArgument(const std::vector<std::string>& args, size_t index,
@@ -88,7 +105,7 @@ void printHexDump(uint32_t offset, const std::vector<unsigned char>& bytes) {
     }
 }
 
-int peek(const std::vector<std::string>& args, int (*operation)(uint32_t, uint32_t*)) {
+int peek(const std::vector<std::string>& args, uint8_t space) {
     if (args.size() != 2) {
         return usageError("peek takes one register address");
     }
@@ -96,15 +113,16 @@ int peek(const std::vector<std::string>& args, int (*operation)(uint32_t, uint32
     if (!address) {
         return kExitUsage;
     }
-    uint32_t value = 0;
-    int exit = exchangeResult(operation(*address, &value));
+    auto request = std::make_unique<OidRequest>();
+    modem::buildRegisterRead(*request, space, *address);
+    int exit = send(*request);
     if (exit == kExitOk) {
-        std::printf("0x%08x\n", value);
+        std::printf("0x%08x\n", modem::registerValue(*request));
     }
     return exit;
 }
 
-int poke(const std::vector<std::string>& args, int (*operation)(uint32_t, uint32_t)) {
+int poke(const std::vector<std::string>& args, uint8_t space) {
     if (args.size() != 3) {
         return usageError("poke takes a register address and a value");
     }
@@ -113,7 +131,9 @@ int poke(const std::vector<std::string>& args, int (*operation)(uint32_t, uint32
     if (!value) {
         return kExitUsage;
     }
-    return exchangeResult(operation(*address, *value));
+    auto request = std::make_unique<OidRequest>();
+    modem::buildRegisterWrite(*request, space, *address, *value);
+    return send(*request);
 }
 
 bool writeOutput(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -141,11 +161,14 @@ int eepromRead(const std::vector<std::string>& args) {
         return usageError("LENGTH " + std::to_string(*length) + " is above the EEPROM area of " +
                           std::to_string(MIVO_MODEM_EEPROM_AREA) + " bytes");
     }
-    std::vector<unsigned char> bytes(*length);
-    int exit = exchangeResult(mivo_modem_read_eeprom(bytes.data(), *offset, *length));
+    auto request = std::make_unique<OidRequest>();
+    modem::buildEepromRead(*request, *offset, *length);
+    int exit = send(*request);
     if (exit != kExitOk) {
         return exit;
     }
+    const uint8_t* read = modem::eepromBytes(*request);
+    std::vector<unsigned char> bytes(read, read + *length);
     if (withOut) {
         return writeOutput(args[4], bytes) ? kExitOk : kExitExchangeFailed;
     }
@@ -165,8 +188,9 @@ int eepromWrite(const std::vector<std::string>& args) {
     if (!bytes) {
         return kExitUsage;
     }
-    return exchangeResult(
-        mivo_modem_write_eeprom(bytes->data(), *offset, static_cast<uint32_t>(bytes->size())));
+    auto request = std::make_unique<OidRequest>();
+    modem::buildEepromWrite(*request, bytes->data(), *offset, static_cast<uint32_t>(bytes->size()));
+    return send(*request);
 }
 
 int message(const std::vector<std::string>& args) {
@@ -177,7 +201,9 @@ int message(const std::vector<std::string>& args) {
     if (!bytes) {
         return kExitUsage;
     }
-    return exchangeResult(mivo_modem_misc_msg(bytes->data(), static_cast<uint32_t>(bytes->size())));
+    auto request = std::make_unique<OidRequest>();
+    modem::buildMessage(*request, bytes->data(), static_cast<uint32_t>(bytes->size()));
+    return send(*request);
 }
 
 }  // namespace
@@ -194,16 +220,16 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (command == "peek7") {
-        return peek(args, &mivo_modem_peek7);
+        return peek(args, modem::kRegisterSpace7);
     }
     if (command == "peek9") {
-        return peek(args, &mivo_modem_peek9);
+        return peek(args, modem::kRegisterSpace9);
     }
     if (command == "poke7") {
-        return poke(args, &mivo_modem_poke7);
+        return poke(args, modem::kRegisterSpace7);
     }
     if (command == "poke9") {
-        return poke(args, &mivo_modem_poke9);
+        return poke(args, modem::kRegisterSpace9);
     }
     if (command == "eeprom-read") {
         return eepromRead(args);

@@ -83,6 +83,26 @@ TEST_F(ModemTool, RefusesLengthsAboveTheAreasWithoutSending) {
     EXPECT_EQ(modemRequests(driver), 0u);
 }
 
+TEST_F(ModemTool, ARequestTheDriverRefusesFailsAndPrintsNoValue) {
+    constexpr uint32_t kInvalidValue = 3;
+    ScriptedDriver driver(adapters.path(), "adapter", [](std::vector<uint8_t>& request) {
+        platform::storeLe32(request.data() + 4, kInvalidValue);
+        return true;
+    });
+    std::ofstream(work.file("in.bin"), std::ios::binary) << "abc";
+    const std::vector<std::vector<std::string>> commands{{"peek9", "0x10000"},
+                                                         {"poke7", "1", "2"},
+                                                         {"eeprom-read", "0xFFF0", "32"},
+                                                         {"eeprom-write", "0", work.file("in.bin")},
+                                                         {"message", work.file("in.bin")}};
+    for (const auto& args : commands) {
+        EXPECT_EQ(run(args), 1) << args[0];
+        EXPECT_EQ(output(), "") << args[0];
+        EXPECT_NE(errors().find("the driver refused the request (status 3)"), std::string::npos)
+            << args[0] << ": " << errors();
+    }
+}
+
 TEST_F(ModemTool, ExitStatusSaysWhatWentWrong) {
     EXPECT_EQ(run({"peek7", "0"}), 1) << "no adapter";
     EXPECT_NE(errors().find("exchange with the driver failed"), std::string::npos);
