@@ -1,8 +1,11 @@
 #include "MainGen.h"
 
+#include "GuiResources.h"
+
 CMainGen::CMainGen(CPelmoraApp& app, QWidget* parent)
     : PropertyPage(parent), m_controls(this), m_vars(app, m_controls) {
     m_ui.setupUi(this);
+    m_ui.radioPicture->setPixmap(ResourcePixmap(kProgramIcon));
 }
 
 CMainGen::~CMainGen() = default;

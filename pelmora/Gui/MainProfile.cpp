@@ -67,7 +67,7 @@ CMainProfile::CMainProfile(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget
     : PropertyPage(parent), m_app(app), m_mainWindow(mainWindow) {
     EnsureGuiResources();
     m_ui.setupUi(this);
-    m_connectedIcon = QIcon(QString::fromUtf8(kConnectedIcon));
+    m_connectedIcon = ResourceIcon(kConnectedIcon);
     m_ui.connectedIcon->setPixmap(m_connectedIcon.pixmap(16, 16));
     SetArrowPictures(true, true);
     ConnectSignals();
@@ -232,8 +232,8 @@ std::string CMainProfile::SelectedName(const QTreeWidget& list) const {
 void CMainProfile::SetArrowPictures(bool upGrayed, bool downGrayed) {
     m_upGrayed = upGrayed;
     m_downGrayed = downGrayed;
-    m_ui.upButton->setIcon(QIcon(QString::fromUtf8(upGrayed ? kUpGrayIcon : kUpIcon)));
-    m_ui.downButton->setIcon(QIcon(QString::fromUtf8(downGrayed ? kDownGrayIcon : kDownIcon)));
+    m_ui.upButton->setIcon(ResourceIcon(upGrayed ? kUpGrayIcon : kUpIcon));
+    m_ui.downButton->setIcon(ResourceIcon(downGrayed ? kDownGrayIcon : kDownIcon));
 }
 
 void CMainProfile::UpdateArrows(bool fromClick) {

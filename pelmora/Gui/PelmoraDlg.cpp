@@ -31,7 +31,8 @@ constexpr char kCloseText[] = "&Close";
 constexpr char kPreferencesText[] = "&Preferences";
 constexpr char kViewSiteText[] = "&View Site";
 constexpr char kMinimizeText[] = "Minimize";
-constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
+// The titles of the Profiles, Statistics and About pages, for their tabs until they are made.
+constexpr const char* kLaterPageTitles[] = {"Profiles", "CurrentStatistics", "&About"};
 // Left edge of the first extra button and the gap between buttons.
 constexpr int kButtonMargin = 5;
 
@@ -52,7 +53,7 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
       m_sheet(new QTabWidget(this)) {
     EnsureGuiResources();
     setWindowTitle(caption);
-    QIcon programIcon(QString::fromUtf8(kIconResource));
+    QIcon programIcon = ResourceIcon(kProgramIcon);
     setWindowIcon(programIcon);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -61,15 +62,12 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
     // Every page's tab stays in view.
     m_sheet->setUsesScrollButtons(false);
     addPages(firstPage);
-    m_siteWindow = std::make_unique<CViewSite>(m_app, this);
-    RefreshPages(true);
     layOutButtons();
     addMinimizeItem();
     m_siteWasVisible = false;
 
     m_trayIcon.setOwner(this);
     connect(&m_trayIcon, &clsSysTray::doubleClicked, this, &CPelmoraDlg::restoreFromTray);
-    m_trayIcon.Add();
     m_trayIcon.SetIcon(programIcon);
 
     m_tickTimer.start(kTickIntervalMs, this);
@@ -85,26 +83,85 @@ CPelmoraDlg::~CPelmoraDlg() {
     m_siteWindow.reset();
 }
 
+// A start that shows the window minimised needs only the General page for it: the other pages
+// and the site window are made at the first tick, or as soon as anything asks for them. Not
+// while the start's minimise is under way: the window manager then showed the window again.
+// Their tabs hold empty holders with the pages' own titles until then.
 void CPelmoraDlg::addPages(int firstPage) {
     m_generalPage = new CMainGen(m_app, m_sheet);
-    m_profilesPage = new CMainProfile(m_app, this, m_sheet);
-    m_statisticsPage = new CMainStats(m_app, m_sheet);
-    m_aboutPage = new CMainAbout(m_app, m_sheet);
-    for (PropertyPage* page :
-         {static_cast<PropertyPage*>(m_generalPage), static_cast<PropertyPage*>(m_profilesPage),
-          static_cast<PropertyPage*>(m_statisticsPage), static_cast<PropertyPage*>(m_aboutPage)}) {
-        m_sheet->addTab(page, page->windowTitle());
+    m_sheet->addTab(m_generalPage, m_generalPage->windowTitle());
+    for (const char* title : kLaterPageTitles) {
+        auto* holder = new QWidget;
+        (new QVBoxLayout(holder))->setContentsMargins(0, 0, 0, 0);
+        m_sheet->addTab(holder, QString::fromUtf8(title));
+    }
+    if (firstPage != kGeneralPage) {
+        CompletePages();
     }
     m_sheet->setCurrentIndex(firstPage);
     onPageChanged(firstPage);
+    RefreshPages(false);
     connect(m_sheet, &QTabWidget::currentChanged, this, &CPelmoraDlg::onPageChanged);
 }
 
+void CPelmoraDlg::CompletePages() {
+    if (m_profilesPage != nullptr) {
+        return;
+    }
+    // Into their tabs' holders, so that the tabs and the page shown stay as they are.
+    m_profilesPage = new CMainProfile(m_app, this, m_sheet->widget(kProfilesPage));
+    m_statisticsPage = new CMainStats(m_app, m_sheet->widget(kStatisticsPage));
+    m_aboutPage = new CMainAbout(m_app, m_sheet->widget(kAboutPage));
+    for (PropertyPage* page :
+         {static_cast<PropertyPage*>(m_profilesPage), static_cast<PropertyPage*>(m_statisticsPage),
+          static_cast<PropertyPage*>(m_aboutPage)}) {
+        page->parentWidget()->layout()->addWidget(page);
+    }
+    m_siteWindow = std::make_unique<CViewSite>(m_app, this);
+    m_profilesPage->RefreshLists(0);
+    if (isVisible()) {
+        // The size the window would have had with every page from the start.
+        adjustSize();
+    }
+}
+
 PropertyPage* CPelmoraDlg::PageAt(int index) const {
-    return qobject_cast<PropertyPage*>(m_sheet->widget(index));
+    switch (index) {
+        case kGeneralPage:
+            return m_generalPage;
+        case kProfilesPage:
+            return m_profilesPage;
+        case kStatisticsPage:
+            return m_statisticsPage;
+        case kAboutPage:
+            return m_aboutPage;
+        default:
+            return nullptr;
+    }
+}
+
+void CPelmoraDlg::showEvent(QShowEvent* event) {
+    // Only the start's minimised show leaves the pages and the tray icon for later.
+    if (m_start == StartState::kDone) {
+        CompletePages();
+        AddTrayIcon();
+    }
+    QDialog::showEvent(event);
+}
+
+void CPelmoraDlg::AddTrayIcon() {
+    if (m_trayIconPlaced) {
+        return;
+    }
+    m_trayIconPlaced = true;
+    m_trayIcon.Add();
+    Q_EMIT trayIconPlaced(m_trayIcon.isAdded());
 }
 
 void CPelmoraDlg::onPageChanged(int index) {
+    if (index != kGeneralPage) {
+        CompletePages();
+    }
     if (PropertyPage* previous = PageAt(m_activePage)) {
         previous->Deactivate();
     }
@@ -115,6 +172,9 @@ void CPelmoraDlg::onPageChanged(int index) {
 }
 
 void CPelmoraDlg::RefreshPages(bool full) {
+    if (full) {
+        CompletePages();
+    }
     int active = m_sheet->currentIndex();
     switch (active) {
         case kGeneralPage:
@@ -145,6 +205,7 @@ void CPelmoraDlg::RefreshSiteWindow() {
 }
 
 void CPelmoraDlg::OnViewSite() {
+    CompletePages();
     // The stations of the last refresh at once, and fresh ones at the next tick.
     m_siteWindow->ShowLastScan();
     m_app.m_refreshPending = true;
@@ -251,6 +312,8 @@ bool CPelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPelmoraDlg::onStartMapped() {
+    // Before the minimise: a user's minimise hides the window only into a tray that holds its icon.
+    AddTrayIcon();
     if (m_start == StartState::kAwaitingMap) {
         m_start = StartState::kAwaitingMinimised;
         requestMinimised();
@@ -286,6 +349,7 @@ void CPelmoraDlg::hideToTray() {
 void CPelmoraDlg::restoreFromTray() {
     // The user wants the window: whatever the start still waits for is moot.
     m_start = StartState::kDone;
+    CompletePages();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     showNormal();
     raise();
@@ -297,6 +361,8 @@ void CPelmoraDlg::restoreFromTray() {
 
 void CPelmoraDlg::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_tickTimer.timerId()) {
+        CompletePages();
+        AddTrayIcon();
         m_app.OnMainTick(this);
         return;
     }

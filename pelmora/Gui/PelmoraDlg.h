@@ -57,20 +57,47 @@ public:
     // Shows the available-networks window.
     void OnViewSite();
 
-    CMainGen& GeneralPage() { return *m_generalPage; }
-    CMainProfile& ProfilesPage() { return *m_profilesPage; }
-    CViewSite& SiteWindow() { return *m_siteWindow; }
-    CMainStats& StatisticsPage() { return *m_statisticsPage; }
-    CMainAbout& AboutPage() { return *m_aboutPage; }
+    // Makes the pages after the General page and the site window, once.
+    void CompletePages();
 
+    CMainGen& GeneralPage() { return *m_generalPage; }
+    CMainProfile& ProfilesPage() {
+        CompletePages();
+        return *m_profilesPage;
+    }
+    CViewSite& SiteWindow() {
+        CompletePages();
+        return *m_siteWindow;
+    }
+    CMainStats& StatisticsPage() {
+        CompletePages();
+        return *m_statisticsPage;
+    }
+    CMainAbout& AboutPage() {
+        CompletePages();
+        return *m_aboutPage;
+    }
+
+    // Puts the icon in the notification area, once: when the window is first shown, for the
+    // start once the window is mapped, or at the first tick.
+    void AddTrayIcon();
     clsSysTray& trayIcon() { return m_trayIcon; }
-    QTabWidget& sheet() { return *m_sheet; }
+    // The sheet with every page in place.
+    QTabWidget& sheet() {
+        CompletePages();
+        return *m_sheet;
+    }
     QPushButton& preferencesButton() { return *m_preferencesButton; }
     QPushButton& viewSiteButton() { return *m_viewSiteButton; }
     QPushButton& closeButton() { return *m_closeButton; }
 
+Q_SIGNALS:
+    // The tray icon was added; `docked` tells whether the notification area took it.
+    void trayIconPlaced(bool docked);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -99,6 +126,7 @@ private:
     std::unique_ptr<CViewSite> m_siteWindow;
     int m_activePage = -1;
     bool m_siteWasVisible = false;
+    bool m_trayIconPlaced = false;
     StartState m_start = StartState::kDone;
     QPushButton* m_preferencesButton = nullptr;
     QPushButton* m_viewSiteButton = nullptr;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
 constexpr int kStoreUnusable = 1;
 constexpr int kAlreadyRunning = 1;
 
@@ -56,10 +55,11 @@ void CPelmoraWinApp::InitInstance() {
     if (auto* messages = dynamic_cast<MessageBoxService*>(&m_app.Messages())) {
         messages->setParentWindow(m_mainWindow.get());
     }
+    QObject::connect(m_mainWindow.get(), &CPelmoraDlg::trayIconPlaced, [this](bool docked) {
+        m_windowPlace.Record(docked ? WindowPlaceNote::Place::kNotificationArea
+                                    : WindowPlaceNote::Place::kTaskBar);
+    });
     m_mainWindow->ShowMinimisedAtStart();
-    m_windowPlace.Record(m_mainWindow->trayIcon().isAdded()
-                             ? WindowPlaceNote::Place::kNotificationArea
-                             : WindowPlaceNote::Place::kTaskBar);
 }
 
 void CPelmoraWinApp::Run() {
@@ -99,7 +99,7 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
     QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));
     EnsureGuiResources();
-    QApplication::setWindowIcon(QIcon(QString::fromUtf8(kIconResource)));
+    QApplication::setWindowIcon(ResourceIcon(kProgramIcon));
     // The window hides to the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -23,7 +23,6 @@ namespace {
 
 constexpr char kNetworkViewTitle[] = "Available Networks";
 constexpr char kApViewTitle[] = "Available AP's";
-constexpr char kIconResource[] = ":/icons/tarvelo-utility.png";
 constexpr int kRowKeyRole = Qt::UserRole;
 constexpr int kSectionRetryMs = 100;
 constexpr int kConnectedRed = 133;
@@ -49,7 +48,7 @@ constexpr MenuItem kMenuItems[] = {
 };
 
 QIcon rowIcon(SignalIcon icon) {
-    return QIcon(QString::fromUtf8(kRowIcons[static_cast<int>(icon)]));
+    return ResourceIcon(kRowIcons[static_cast<int>(icon)]);
 }
 
 QString qtext(const std::string& text) {
@@ -72,7 +71,7 @@ CViewSite::CViewSite(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* pare
     EnsureGuiResources();
     m_ui.setupUi(this);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QString::fromUtf8(kIconResource)));
+    setWindowIcon(ResourceIcon(kProgramIcon));
     m_movie = new QMovie(this);
     m_ui.animation->setMovie(m_movie);
     const std::pair<QLabel*, SignalIcon> legend[] = {

@@ -64,9 +64,15 @@ private Q_SLOTS:
         QTabWidget& sheet = window.sheet();
         QCOMPARE(sheet.count(), 4);
         QCOMPARE(sheet.widget(0), &window.GeneralPage());
-        QCOMPARE(sheet.widget(1), &window.ProfilesPage());
-        QCOMPARE(sheet.widget(2), &window.StatisticsPage());
-        QCOMPARE(sheet.widget(3), &window.AboutPage());
+        QVERIFY(sheet.widget(1)->isAncestorOf(&window.ProfilesPage()));
+        QVERIFY(sheet.widget(2)->isAncestorOf(&window.StatisticsPage()));
+        QVERIFY(sheet.widget(3)->isAncestorOf(&window.AboutPage()));
+        // The tabs, made before their pages, carry the pages' own titles.
+        const QWidget* pages[] = {&window.GeneralPage(), &window.ProfilesPage(),
+                                  &window.StatisticsPage(), &window.AboutPage()};
+        for (int i = 0; i < sheet.count(); ++i) {
+            QCOMPARE(sheet.tabText(i), pages[i]->windowTitle());
+        }
         QCOMPARE(sheet.currentIndex(), 0);
         QCOMPARE(window.closeButton().text(), QStringLiteral("&Close"));
         QCOMPARE(window.preferencesButton().text(), QStringLiteral("&Preferences"));
@@ -154,10 +160,10 @@ private Q_SLOTS:
         CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"), nullptr,
                            CPelmoraDlg::kGeneralPage,
                            notificationArea ? withNotificationArea : withoutNotificationArea);
-        QCOMPARE(window.trayIcon().isAdded(), notificationArea);
         QSignalSpy finished(&window, &QDialog::finished);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.trayIcon().isAdded(), notificationArea);
         if (escape) {
             QTest::keyClick(&window, Qt::Key_Escape);
         } else {
@@ -205,6 +211,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QVERIFY(window.isVisible());
         QVERIFY(window.isMinimized());
+        // Added once the window was mapped, so that a later minimise of the user's can use it.
+        QVERIFY(window.trayIcon().isAdded());
     }
 
     // A second copy cannot see the first one's notification area: the first notes where its
@@ -238,9 +246,10 @@ private Q_SLOTS:
         if (closed) {
             program.ExitInstance();
         }
-        QCOMPARE(QString::fromStdString(
-                     WindowPlaceNote::AlreadyRunningMessage(WindowPlaceNote().Recorded())),
-                 message);
+        // Noted once the window is mapped and its icon placed.
+        QTRY_COMPARE(QString::fromStdString(
+                         WindowPlaceNote::AlreadyRunningMessage(WindowPlaceNote().Recorded())),
+                     message);
     }
 
     void preferencesButtonRunsTheDialogModally() {

@@ -6,14 +6,17 @@
 clsSysTray::clsSysTray(Availability available, QObject* parent)
     : QObject(parent),
       m_available(available ? std::move(available)
-                            : Availability(&QSystemTrayIcon::isSystemTrayAvailable)),
-      m_icon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)) {
+                            : Availability(&QSystemTrayIcon::isSystemTrayAvailable)) {
     connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &clsSysTray::onActivated);
 }
 
 clsSysTray::~clsSysTray() = default;
 
 bool clsSysTray::Add() {
+    if (m_icon.isNull()) {
+        // Looked up only when no icon was set: the style's icon theme costs start-up time.
+        m_icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    }
     m_trayIcon.setIcon(m_icon);
     m_trayIcon.setToolTip(m_tip);
     m_trayIcon.show();
