@@ -10,7 +10,9 @@ constexpr std::string_view kCharacterFlags = "-";
 constexpr std::string_view kSignedConversions = "di";
 constexpr std::string_view kUnsignedConversions = "uoxX";
 constexpr char kCharacterConversion = 'c';
-constexpr size_t kMaxLengthModifiers = 2;
+constexpr std::string_view kNarrowingModifiers[] = {"hh", "h"};
+// Sizes of at least 32 bits, which hold a trace word whole.
+constexpr std::string_view kWideModifiers[] = {"ll", "l", "z", "j", "t"};
 constexpr size_t kMaxParameters = 2;
 constexpr size_t kMaxSpecLength = 32;
 
@@ -22,7 +24,26 @@ struct Conversion {
     size_t length = 0;  // characters of the format it spans, from the '%'
     bool usable = false;
     char type = 0;
+    std::string_view wideModifier;  // within the format, empty without one
 };
+
+// The length modifier at `at`, if any, and whether it narrows the value.
+std::string_view readLengthModifier(std::string_view format, size_t at, bool& narrowing) {
+    const std::string_view rest = format.substr(std::min(at, format.size()));
+    for (std::string_view modifier : kNarrowingModifiers) {
+        if (rest.starts_with(modifier)) {
+            narrowing = true;
+            return rest.substr(0, modifier.size());
+        }
+    }
+    for (std::string_view modifier : kWideModifiers) {
+        if (rest.starts_with(modifier)) {
+            narrowing = false;
+            return rest.substr(0, modifier.size());
+        }
+    }
+    return {};
+}
 
 // Reads digits at `at`; false when their value exceeds kMaxFieldWidth.
 bool readFieldSize(std::string_view format, size_t& at) {
@@ -50,29 +71,34 @@ Conversion readConversion(std::string_view format) {
         ++at;
         fits = readFieldSize(format, at) && fits;
     }
-    size_t modifiers = 0;
-    while (at < format.size() && format[at] == 'h' && modifiers < kMaxLengthModifiers) {
-        ++at;
-        ++modifiers;
-    }
+    bool narrowing = false;
+    const std::string_view modifier = readLengthModifier(format, at, narrowing);
+    at += modifier.size();
     if (at >= format.size()) {
-        return {at, false, 0};
+        return {at, false, 0, {}};
     }
     const char type = format[at];
     bool usable =
         fits && (contains(kSignedConversions, type) || contains(kUnsignedConversions, type));
     if (type == kCharacterConversion) {
-        usable = fits && !hasPrecision && modifiers == 0 &&
+        usable = fits && !hasPrecision && modifier.empty() &&
                  std::all_of(flags.begin(), flags.end(),
                              [](char f) { return contains(kCharacterFlags, f); });
     }
-    return {at + 1, usable && at + 1 < kMaxSpecLength, type};
+    return {at + 1, usable && at + 1 < kMaxSpecLength, type,
+            narrowing ? std::string_view{} : modifier};
 }
 
-void appendFormatted(std::string& out, std::string_view spec, char type, uint32_t parameter) {
+// A wide modifier is left out of the spec: the value is a 32-bit word either way.
+void appendFormatted(std::string& out, std::string_view spec, std::string_view wideModifier,
+                     char type, uint32_t parameter) {
     char specText[kMaxSpecLength];
-    spec.copy(specText, spec.size());
-    specText[spec.size()] = '\0';
+    const size_t modifierAt = wideModifier.empty()
+                                  ? spec.size() - 1
+                                  : static_cast<size_t>(wideModifier.data() - spec.data());
+    size_t length = spec.copy(specText, modifierAt);
+    length += spec.substr(modifierAt + wideModifier.size()).copy(specText + length, spec.size());
+    specText[length] = '\0';
     char text[kMaxFieldWidth + 64];
     int written = 0;
     if (contains(kUnsignedConversions, type)) {
@@ -111,7 +137,8 @@ std::string formatTableText(std::string_view format, uint8_t parameterCount, uin
         Conversion conversion = readConversion(rest);
         std::string_view spec = rest.substr(0, conversion.length);
         if (conversion.usable && used < available) {
-            appendFormatted(out, spec, conversion.type, parameters[used++]);
+            appendFormatted(out, spec, conversion.wideModifier, conversion.type,
+                            parameters[used++]);
         } else {
             out.append(spec);
         }

@@ -9,7 +9,9 @@
 #include <string_view>
 
 // Accepted: flags "-+ #0", a width and a precision of at most kMaxFieldWidth written as
-// digits, the length modifiers "h" and "hh", and the conversions d i u o x X c; and "%%".
+// digits, the length modifiers "hh" "h" "l" "ll" "z" "j" "t", and the conversions d i u o x X
+// c; and "%%". The value is the parameter as a 32-bit word, signed for d and i, with or without
+// a modifier; "h" and "hh" narrow it as they would any int. "%c" takes no modifier.
 constexpr size_t kMaxFieldWidth = 511;
 
 // At most `limit` characters of the result.
