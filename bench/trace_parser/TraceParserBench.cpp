@@ -124,13 +124,17 @@ public:
                                         "02020002=\"RSSI %d dBm, noise %d dBm\"\n"
                                         "01060001=\"Host command 0x%04x received\"\n"));
     }
+    // As the library does: one line's storage, reused for every message.
     void firmwareElement(const FirmwareElement& element) override {
-        benchmark::DoNotOptimize(FirmwareMessageFormatter(m_table, m_modules).format(element));
+        FirmwareMessageFormatter(m_table, m_modules).formatInto(element, m_line);
+        benchmark::DoNotOptimize(m_line.data());
+        benchmark::ClobberMemory();
     }
 
 private:
     CFwXmlStrResReader m_table;
     halvox_cfg m_modules;
+    std::string m_line;
 };
 
 template <typename Events>

@@ -1,7 +1,9 @@
 #include "TableFormat.h"
 
 #include <algorithm>
-#include <cstdio>
+
+// Conversions are written here rather than by snprintf: a trace can carry thousands of
+// messages a second, and the C library's format parsing dominated the cost of each one.
 
 namespace {
 
@@ -10,44 +12,67 @@ constexpr std::string_view kCharacterFlags = "-";
 constexpr std::string_view kSignedConversions = "di";
 constexpr std::string_view kUnsignedConversions = "uoxX";
 constexpr char kCharacterConversion = 'c';
-constexpr std::string_view kNarrowingModifiers[] = {"hh", "h"};
-// Sizes of at least 32 bits, which hold a trace word whole.
-constexpr std::string_view kWideModifiers[] = {"ll", "l", "z", "j", "t"};
 constexpr size_t kMaxParameters = 2;
 constexpr size_t kMaxSpecLength = 32;
+constexpr char kLowerDigits[] = "0123456789abcdef";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+// The digits of a 32-bit value in octal, the longest base used.
+constexpr size_t kMaxDigits = 11;
 
-bool contains(std::string_view set, char c) {
-    return set.find(c) != std::string_view::npos;
+// A loop rather than find(): these sets are a few characters and are tested for every
+// character of every conversion.
+constexpr bool contains(std::string_view set, char c) {
+    for (char member : set) {
+        if (member == c) {
+            return true;
+        }
+    }
+    return false;
 }
+
+enum class Narrowing { None, Short, Char };
 
 struct Conversion {
     size_t length = 0;  // characters of the format it spans, from the '%'
     bool usable = false;
     char type = 0;
-    std::string_view wideModifier;  // within the format, empty without one
+    bool leftAligned = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool alternate = false;
+    bool zeroPadded = false;
+    size_t width = 0;
+    bool hasPrecision = false;
+    size_t precision = 0;
+    Narrowing narrowing = Narrowing::None;
 };
 
-// The length modifier at `at`, if any, and whether it narrows the value.
-std::string_view readLengthModifier(std::string_view format, size_t at, bool& narrowing) {
-    const std::string_view rest = format.substr(std::min(at, format.size()));
-    for (std::string_view modifier : kNarrowingModifiers) {
-        if (rest.starts_with(modifier)) {
-            narrowing = true;
-            return rest.substr(0, modifier.size());
-        }
+// The length of the modifier at `at`, if any; "h" and "hh" narrow the value, the others
+// ("l" "ll" "z" "j" "t", sizes that hold a 32-bit word whole) do not.
+size_t readLengthModifier(std::string_view format, size_t at, Narrowing& narrowing) {
+    if (at >= format.size()) {
+        return 0;
     }
-    for (std::string_view modifier : kWideModifiers) {
-        if (rest.starts_with(modifier)) {
-            narrowing = false;
-            return rest.substr(0, modifier.size());
-        }
+    const char first = format[at];
+    const bool doubled = at + 1 < format.size() && format[at + 1] == first;
+    switch (first) {
+        case 'h':
+            narrowing = doubled ? Narrowing::Char : Narrowing::Short;
+            return doubled ? 2 : 1;
+        case 'l':
+            return doubled ? 2 : 1;
+        case 'z':
+        case 'j':
+        case 't':
+            return 1;
+        default:
+            return 0;
     }
-    return {};
 }
 
-// Reads digits at `at`; false when their value exceeds kMaxFieldWidth.
-bool readFieldSize(std::string_view format, size_t& at) {
-    size_t value = 0;
+// Reads digits at `at` into `value`; false when their value exceeds kMaxFieldWidth.
+bool readFieldSize(std::string_view format, size_t& at, size_t& value) {
+    value = 0;
     bool fits = true;
     while (at < format.size() && format[at] >= '0' && format[at] <= '9') {
         value = std::min(value * 10 + static_cast<size_t>(format[at] - '0'), kMaxFieldWidth + 1);
@@ -57,71 +82,157 @@ bool readFieldSize(std::string_view format, size_t& at) {
     return fits;
 }
 
+size_t readFlags(std::string_view format, Conversion& conversion) {
+    size_t at = 1;
+    while (at < format.size() && contains(kFlags, format[at])) {
+        switch (format[at]) {
+            case '-':
+                conversion.leftAligned = true;
+                break;
+            case '+':
+                conversion.plusSign = true;
+                break;
+            case ' ':
+                conversion.spaceSign = true;
+                break;
+            case '#':
+                conversion.alternate = true;
+                break;
+            default:
+                conversion.zeroPadded = true;
+                break;
+        }
+        ++at;
+    }
+    return at;
+}
+
 // Reads the conversion that starts with the '%' at format[0].
 Conversion readConversion(std::string_view format) {
-    size_t at = 1;
-    std::string_view flags;
-    while (at < format.size() && contains(kFlags, format[at])) {
+    Conversion conversion;
+    size_t at = readFlags(format, conversion);
+    const std::string_view flags = format.substr(1, at - 1);
+    bool fits = readFieldSize(format, at, conversion.width);
+    conversion.hasPrecision = at < format.size() && format[at] == '.';
+    if (conversion.hasPrecision) {
         ++at;
+        fits = readFieldSize(format, at, conversion.precision) && fits;
     }
-    flags = format.substr(1, at - 1);
-    bool fits = readFieldSize(format, at);
-    bool hasPrecision = at < format.size() && format[at] == '.';
-    if (hasPrecision) {
-        ++at;
-        fits = readFieldSize(format, at) && fits;
-    }
-    bool narrowing = false;
-    const std::string_view modifier = readLengthModifier(format, at, narrowing);
-    at += modifier.size();
+    const size_t modifierLength = readLengthModifier(format, at, conversion.narrowing);
+    at += modifierLength;
+    conversion.length = at;
     if (at >= format.size()) {
-        return {at, false, 0, {}};
+        return conversion;
     }
     const char type = format[at];
     bool usable =
         fits && (contains(kSignedConversions, type) || contains(kUnsignedConversions, type));
     if (type == kCharacterConversion) {
-        usable = fits && !hasPrecision && modifier.empty() &&
+        usable = fits && !conversion.hasPrecision && modifierLength == 0 &&
                  std::all_of(flags.begin(), flags.end(),
                              [](char f) { return contains(kCharacterFlags, f); });
     }
-    return {at + 1, usable && at + 1 < kMaxSpecLength, type,
-            narrowing ? std::string_view{} : modifier};
+    conversion.type = type;
+    conversion.length = at + 1;
+    conversion.usable = usable && at + 1 < kMaxSpecLength;
+    return conversion;
 }
 
-// A wide modifier is left out of the spec: the value is a 32-bit word either way.
-void appendFormatted(std::string& out, std::string_view spec, std::string_view wideModifier,
-                     char type, uint32_t parameter) {
-    char specText[kMaxSpecLength];
-    const size_t modifierAt = wideModifier.empty()
-                                  ? spec.size() - 1
-                                  : static_cast<size_t>(wideModifier.data() - spec.data());
-    size_t length = spec.copy(specText, modifierAt);
-    length += spec.substr(modifierAt + wideModifier.size()).copy(specText + length, spec.size());
-    specText[length] = '\0';
-    char text[kMaxFieldWidth + 64];
-    int written = 0;
-    if (contains(kUnsignedConversions, type)) {
-        written = std::snprintf(text, sizeof text, specText, static_cast<unsigned>(parameter));
-    } else {
-        written = std::snprintf(text, sizeof text, specText,
-                                static_cast<int>(static_cast<int32_t>(parameter)));
+// The parameter as the conversion reads it: its magnitude, and whether it is negative.
+uint32_t magnitudeOf(const Conversion& conversion, uint32_t parameter, bool& negative) {
+    negative = false;
+    if (contains(kUnsignedConversions, conversion.type)) {
+        switch (conversion.narrowing) {
+            case Narrowing::Short:
+                return static_cast<uint16_t>(parameter);
+            case Narrowing::Char:
+                return static_cast<uint8_t>(parameter);
+            case Narrowing::None:
+                break;
+        }
+        return parameter;
     }
-    if (written > 0) {
-        out.append(text, std::min(static_cast<size_t>(written), sizeof text - 1));
+    int32_t value = static_cast<int32_t>(parameter);
+    if (conversion.narrowing == Narrowing::Short) {
+        value = static_cast<int16_t>(value);
+    } else if (conversion.narrowing == Narrowing::Char) {
+        value = static_cast<int8_t>(value);
+    }
+    negative = value < 0;
+    return negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+// Writes the digits of `value` to the end of `digits`; returns how many.
+size_t writeDigits(uint32_t value, char type, char* digitsEnd) {
+    const uint32_t base = type == 'o' ? 8 : (type == 'x' || type == 'X') ? 16 : 10;
+    const char* symbols = type == 'X' ? kUpperDigits : kLowerDigits;
+    size_t count = 0;
+    do {
+        *--digitsEnd = symbols[value % base];
+        value /= base;
+        ++count;
+    } while (value != 0);
+    return count;
+}
+
+void appendInteger(std::string& out, const Conversion& conversion, uint32_t parameter) {
+    bool negative = false;
+    const uint32_t magnitude = magnitudeOf(conversion, parameter, negative);
+    char digitsBuffer[kMaxDigits];
+    char* const digitsEnd = digitsBuffer + kMaxDigits;
+    const size_t minimumDigits = conversion.hasPrecision ? conversion.precision : 1;
+    // A zero with a precision of zero has no digits at all.
+    const size_t digitCount = magnitude == 0 && minimumDigits == 0
+                                  ? 0
+                                  : writeDigits(magnitude, conversion.type, digitsEnd);
+    size_t zeros = minimumDigits > digitCount ? minimumDigits - digitCount : 0;
+    if (conversion.type == 'o' && conversion.alternate && zeros == 0 &&
+        (digitCount == 0 || digitsEnd[-static_cast<ptrdiff_t>(digitCount)] != '0')) {
+        zeros = 1;
+    }
+    std::string_view prefix;
+    if (contains(kSignedConversions, conversion.type)) {
+        prefix = negative ? "-" : conversion.plusSign ? "+" : conversion.spaceSign ? " " : "";
+    } else if (conversion.alternate && magnitude != 0 && conversion.type != 'o' &&
+               conversion.type != 'u') {
+        prefix = conversion.type == 'X' ? "0X" : "0x";
+    }
+    const size_t body = prefix.size() + zeros + digitCount;
+    const size_t padding = conversion.width > body ? conversion.width - body : 0;
+    const bool padWithZeros =
+        conversion.zeroPadded && !conversion.leftAligned && !conversion.hasPrecision;
+    if (!conversion.leftAligned && !padWithZeros) {
+        out.append(padding, ' ');
+    }
+    out.append(prefix);
+    out.append(zeros + (padWithZeros ? padding : 0), '0');
+    out.append(digitsEnd - digitCount, digitCount);
+    if (conversion.leftAligned) {
+        out.append(padding, ' ');
+    }
+}
+
+void appendCharacter(std::string& out, const Conversion& conversion, uint32_t parameter) {
+    const size_t padding = conversion.width > 1 ? conversion.width - 1 : 0;
+    if (!conversion.leftAligned) {
+        out.append(padding, ' ');
+    }
+    out.push_back(static_cast<char>(static_cast<unsigned char>(parameter)));
+    if (conversion.leftAligned) {
+        out.append(padding, ' ');
     }
 }
 
 }  // namespace
 
-std::string formatTableText(std::string_view format, uint8_t parameterCount, uint32_t parameter1,
-                            uint32_t parameter2, size_t limit) {
+void appendTableText(std::string& out, std::string_view format, uint8_t parameterCount,
+                     uint32_t parameter1, uint32_t parameter2, size_t limit) {
     const uint32_t parameters[kMaxParameters] = {parameter1, parameter2};
     const size_t available = std::min<size_t>(parameterCount, kMaxParameters);
+    const size_t start = out.size();
     size_t used = 0;
-    std::string out;
     size_t at = 0;
-    while (at < format.size() && out.size() < limit) {
+    while (at < format.size() && out.size() - start < limit) {
         size_t percent = format.find('%', at);
         if (percent == std::string_view::npos) {
             out.append(format.substr(at));
@@ -134,17 +245,26 @@ std::string formatTableText(std::string_view format, uint8_t parameterCount, uin
             at = percent + 2;
             continue;
         }
-        Conversion conversion = readConversion(rest);
-        std::string_view spec = rest.substr(0, conversion.length);
-        if (conversion.usable && used < available) {
-            appendFormatted(out, spec, conversion.wideModifier, conversion.type,
-                            parameters[used++]);
+        const Conversion conversion = readConversion(rest);
+        if (!conversion.usable || used >= available) {
+            out.append(rest.substr(0, conversion.length));
+        } else if (conversion.type == kCharacterConversion) {
+            appendCharacter(out, conversion, parameters[used++]);
         } else {
-            out.append(spec);
+            appendInteger(out, conversion, parameters[used++]);
         }
         at = percent + conversion.length;
     }
     // The text is a C string to its readers: a NUL from "%c" ends it.
-    out.resize(std::min({out.size(), limit, out.find('\0')}));
+    const size_t end = std::min(out.find('\0', start), start + limit);
+    if (end < out.size()) {
+        out.resize(end);
+    }
+}
+
+std::string formatTableText(std::string_view format, uint8_t parameterCount, uint32_t parameter1,
+                            uint32_t parameter2, size_t limit) {
+    std::string out;
+    appendTableText(out, format, parameterCount, parameter1, parameter2, limit);
     return out;
 }

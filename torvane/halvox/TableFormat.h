@@ -14,6 +14,10 @@
 // a modifier; "h" and "hh" narrow it as they would any int. "%c" takes no modifier.
 constexpr size_t kMaxFieldWidth = 511;
 
+// Appends at most `limit` characters of the result to `out`.
+void appendTableText(std::string& out, std::string_view format, uint8_t parameterCount,
+                     uint32_t parameter1, uint32_t parameter2, size_t limit);
+
 // At most `limit` characters of the result.
 std::string formatTableText(std::string_view format, uint8_t parameterCount, uint32_t parameter1,
                             uint32_t parameter2, size_t limit);
