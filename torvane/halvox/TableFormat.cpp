@@ -212,19 +212,37 @@ void appendInteger(std::string& out, const Conversion& conversion, uint32_t para
     }
 }
 
-void appendCharacter(std::string& out, const Conversion& conversion, uint32_t parameter) {
+// False when the character is a NUL, which ends the text: only the padding before it is
+// written.
+bool appendCharacter(std::string& out, const Conversion& conversion, uint32_t parameter) {
+    const auto character = static_cast<char>(static_cast<unsigned char>(parameter));
     const size_t padding = conversion.width > 1 ? conversion.width - 1 : 0;
     if (!conversion.leftAligned) {
         out.append(padding, ' ');
     }
-    out.push_back(static_cast<char>(static_cast<unsigned char>(parameter)));
+    if (character == '\0') {
+        return false;
+    }
+    out.push_back(character);
     if (conversion.leftAligned) {
         out.append(padding, ' ');
     }
+    return true;
+}
+
+// The first '%' or NUL from `at`, or the end. A loop, not two searches: message formats are
+// short and most have no conversion past the first few characters.
+size_t findConversionOrEnd(std::string_view format, size_t at) {
+    while (at < format.size() && format[at] != '%' && format[at] != '\0') {
+        ++at;
+    }
+    return at;
 }
 
 }  // namespace
 
+// The text is a C string to its readers, so it ends at the first NUL, be it in the format or
+// from "%c".
 void appendTableText(std::string& out, std::string_view format, uint8_t parameterCount,
                      uint32_t parameter1, uint32_t parameter2, size_t limit) {
     const uint32_t parameters[kMaxParameters] = {parameter1, parameter2};
@@ -233,32 +251,37 @@ void appendTableText(std::string& out, std::string_view format, uint8_t paramete
     size_t used = 0;
     size_t at = 0;
     while (at < format.size() && out.size() - start < limit) {
-        size_t percent = format.find('%', at);
-        if (percent == std::string_view::npos) {
-            out.append(format.substr(at));
+        const size_t stop = findConversionOrEnd(format, at);
+        out.append(format.substr(at, stop - at));
+        if (stop == format.size() || format[stop] == '\0') {
             break;
         }
-        out.append(format.substr(at, percent - at));
-        std::string_view rest = format.substr(percent);
+        const std::string_view rest = format.substr(stop);
         if (rest.size() >= 2 && rest[1] == '%') {
             out.push_back('%');
-            at = percent + 2;
+            at = stop + 2;
             continue;
         }
         const Conversion conversion = readConversion(rest);
+        at = stop + conversion.length;
         if (!conversion.usable || used >= available) {
-            out.append(rest.substr(0, conversion.length));
+            const std::string_view spec = rest.substr(0, conversion.length);
+            // Only the conversion character can be a NUL.
+            if (spec.back() == '\0') {
+                out.append(spec.substr(0, spec.size() - 1));
+                break;
+            }
+            out.append(spec);
         } else if (conversion.type == kCharacterConversion) {
-            appendCharacter(out, conversion, parameters[used++]);
+            if (!appendCharacter(out, conversion, parameters[used++])) {
+                break;
+            }
         } else {
             appendInteger(out, conversion, parameters[used++]);
         }
-        at = percent + conversion.length;
     }
-    // The text is a C string to its readers: a NUL from "%c" ends it.
-    const size_t end = std::min(out.find('\0', start), start + limit);
-    if (end < out.size()) {
-        out.resize(end);
+    if (out.size() - start > limit) {
+        out.resize(start + limit);
     }
 }
 
