@@ -11,6 +11,7 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 // "-2147483648", the longest 32-bit signed value.
 constexpr size_t kMaxDecimalLength = 11;
+constexpr size_t kTypicalLineLength = 128;
 
 void putHex(char* out, uint32_t value, int digits) {
     for (int i = digits - 1; i >= 0; --i) {
@@ -98,6 +99,8 @@ void FirmwareMessageFormatter::formatInto(const FirmwareElement& element, std::s
 
 std::string FirmwareMessageFormatter::format(const FirmwareElement& element) const {
     std::string line;
+    // One allocation for most lines instead of one per doubling.
+    line.reserve(kTypicalLineLength);
     formatInto(element, line);
     return line;
 }
