@@ -162,14 +162,34 @@ uint32_t magnitudeOf(const Conversion& conversion, uint32_t parameter, bool& neg
     return negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
-// Writes the digits of `value` to the end of `digits`; returns how many.
-size_t writeDigits(uint32_t value, char type, char* digitsEnd) {
-    const uint32_t base = type == 'o' ? 8 : (type == 'x' || type == 'X') ? 16 : 10;
-    const char* symbols = type == 'X' ? kUpperDigits : kLowerDigits;
+// Writes the digits of `value` in base 1 << `bitsPerDigit` before `end`; returns how many.
+size_t writePowerOfTwoDigits(uint32_t value, int bitsPerDigit, const char* symbols, char* end) {
+    const uint32_t mask = (1u << bitsPerDigit) - 1;
     size_t count = 0;
     do {
-        *--digitsEnd = symbols[value % base];
-        value /= base;
+        *--end = symbols[value & mask];
+        value >>= bitsPerDigit;
+        ++count;
+    } while (value != 0);
+    return count;
+}
+
+// The base is a constant in each loop so that no digit costs a division instruction.
+size_t writeDigits(uint32_t value, char type, char* end) {
+    switch (type) {
+        case 'o':
+            return writePowerOfTwoDigits(value, 3, kLowerDigits, end);
+        case 'x':
+            return writePowerOfTwoDigits(value, 4, kLowerDigits, end);
+        case 'X':
+            return writePowerOfTwoDigits(value, 4, kUpperDigits, end);
+        default:
+            break;
+    }
+    size_t count = 0;
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
         ++count;
     } while (value != 0);
     return count;
