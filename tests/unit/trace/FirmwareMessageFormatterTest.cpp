@@ -72,6 +72,17 @@ TEST_F(Formatter, MessageTextIsCutAt511Characters) {
     EXPECT_EQ(line, "[PWR] \"" + std::string(510, 'z') + " - (00000009)(000000000)");
 }
 
+TEST_F(Formatter, ReusedLineHoldsOnlyTheLatestMessage) {
+    const FirmwareMessageFormatter formatter(table, modules);
+    std::string line = "left over";
+    for (const FirmwareElement& element :
+         {FirmwareElement{5, 1, 4, 9, 0}, FirmwareElement{5, 0, 3, 0, 0},
+          FirmwareElement{7, 2, 9, 1, 0x80000000}}) {
+        formatter.formatInto(element, line);
+        EXPECT_EQ(line, formatter.format(element)) << element.id;
+    }
+}
+
 // A fixed stream of messages with the shapes the tables use, and the lines it must give: the
 // formatting may get faster, never different.
 TEST_F(Formatter, FixedStreamGivesTheseLines) {
