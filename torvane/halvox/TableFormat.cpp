@@ -13,6 +13,7 @@ constexpr std::string_view kSignedConversions = "di";
 constexpr std::string_view kUnsignedConversions = "uoxX";
 constexpr char kCharacterConversion = 'c';
 constexpr size_t kMaxParameters = 2;
+// A longer conversion is copied as written.
 constexpr size_t kMaxSpecLength = 32;
 constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
