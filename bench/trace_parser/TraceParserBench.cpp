@@ -1,10 +1,9 @@
-// Throughput of the trace parser against a plain copy of the same bytes, in the same run. Each
-// iteration hands over one full trace read (8192 bytes) of a continuous stream; the ratio of
-// each parse to the copy is printed at the end.
+// Throughput of the trace parser. Each iteration hands over one full trace read (8192 bytes) of
+// a continuous stream. The parse that also formats every message's text is printed at the end
+// beside the parse of the same stream without text, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,13 +123,17 @@ public:
                                         "02020002=\"RSSI %d dBm, noise %d dBm\"\n"
                                         "01060001=\"Host command 0x%04x received\"\n"));
     }
+    // As the library does: one line's storage, reused for every message.
     void firmwareElement(const FirmwareElement& element) override {
-        benchmark::DoNotOptimize(FirmwareMessageFormatter(m_table, m_modules).format(element));
+        FirmwareMessageFormatter(m_table, m_modules).formatInto(element, m_line);
+        benchmark::DoNotOptimize(m_line.data());
+        benchmark::ClobberMemory();
     }
 
 private:
     CFwXmlStrResReader m_table;
     halvox_cfg m_modules;
+    std::string m_line;
 };
 
 template <typename Events>
@@ -144,24 +147,6 @@ void runParser(benchmark::State& state, const std::vector<uint8_t>& bytes) {
         read = (read + 1) % reads;
     }
     benchmark::DoNotOptimize(events.sum());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kReadBytes));
-}
-
-// The baseline: the same reads copied into a buffer of the trace buffers' size.
-void BM_Copy(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = mixedStream();
-    std::vector<uint8_t> storage(TraceBuffer::kStorageSize);
-    const size_t reads = bytes.size() / kReadBytes;
-    const size_t slots = storage.size() / kReadBytes;
-    size_t read = 0;
-    size_t slot = 0;
-    for (auto _ : state) {
-        std::memcpy(storage.data() + slot * kReadBytes, bytes.data() + read * kReadBytes,
-                    kReadBytes);
-        benchmark::ClobberMemory();
-        read = (read + 1) % reads;
-        slot = (slot + 1) % slots;
-    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kReadBytes));
 }
 
@@ -181,18 +166,20 @@ void BM_ParseFirmwareWithText(benchmark::State& state) {
     runParser<TextEvents>(state, firmwareStream());
 }
 
-BENCHMARK(BM_Copy);
 BENCHMARK(BM_ParseFirmware);
 BENCHMARK(BM_ParseModem);
 BENCHMARK(BM_ParseMixed);
 BENCHMARK(BM_ParseFirmwareWithText);
 
-// Prints each benchmark's throughput as a fraction of the copy's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints each benchmark's throughput, and the formatted parse's beside its baseline.
+class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
+                continue;
+            }
             auto found = run.counters.find("bytes_per_second");
             if (found != run.counters.end()) {
                 m_rates[run.benchmark_name()] = found->second.value;
@@ -201,17 +188,28 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto copy = m_rates.find("BM_Copy");
-        if (copy == m_rates.end() || copy->second <= 0) {
-            return;
-        }
         for (const auto& [name, rate] : m_rates) {
-            std::printf("%-28s %8.1f MB/s  %.3f of copy\n", name.c_str(), rate / 1e6,
-                        rate / copy->second);
+            std::printf("%-28s %8.1f MB/s\n", name.c_str(), rate / 1e6);
+        }
+        const double text = rate("BM_ParseFirmwareWithText");
+        const double plain = rate("BM_ParseFirmware");
+        if (text > 0 && plain > 0) {
+            std::printf("formatted / unformatted parse of the same stream: %.3f\n", text / plain);
         }
     }
 
 private:
+    // The median of repetitions when there are some, else the single run's rate; 0 if absent.
+    double rate(const std::string& name) const {
+        for (const std::string& key : {name + "_median", name}) {
+            auto found = m_rates.find(key);
+            if (found != m_rates.end()) {
+                return found->second;
+            }
+        }
+        return 0;
+    }
+
     std::map<std::string, double> m_rates;
 };
 
@@ -219,7 +217,7 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

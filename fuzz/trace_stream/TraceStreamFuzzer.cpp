@@ -24,7 +24,8 @@ class FormattingEvents : public TraceEvents {
 public:
     FormattingEvents() : m_buffer(new uint8_t[kCallerBufferSize]) {
         m_table.load(
-            platform::IniFile::fromText("[S]\n02010001=\"%d %u %x %s %n\"\n01020002=\"%c%c\"\n"));
+            platform::IniFile::fromText("[S]\n02010001=\"%d %u %x %s %n\"\n01020002=\"%c%c\"\n"
+                                        "02030003=\"%08lx|%-+6lld|%#zo|%.0hhu|%5c|%ls|%ln\"\n"));
     }
     void firmwareElement(const FirmwareElement& element) override {
         m_sink += FirmwareMessageFormatter(m_table, m_modules).format(element).size();

@@ -17,7 +17,8 @@ void CoreTraceEvents::firmwareElement(const FirmwareElement& element) {
 
 void CoreTraceEvents::sendText(const FirmwareElement& element) {
     const FirmwareMessageFormatter formatter(m_core.m_firmwareStrings, m_core.m_config);
-    platform::Bstr text = platform::bstrFromAnsi(formatter.format(element));
+    formatter.formatInto(element, m_line);
+    platform::Bstr text = platform::bstrFromAnsi(m_line);
     if (text == nullptr) {
         platform::debugOutput("\n[Halvox] trace text dropped: out of memory\n");
         return;

@@ -1,6 +1,8 @@
 #pragma once
 // Trace events delivered to the callbacks registered in the core; slots are read at each
 // event, so a callback may register or unregister others.
+#include <string>
+
 #include "TraceEvents.h"
 
 class CHalvoxCore;
@@ -19,4 +21,5 @@ private:
     void sendText(const FirmwareElement& element);
 
     CHalvoxCore& m_core;
+    std::string m_line;  // the last message's text; kept for its storage
 };

@@ -1,6 +1,5 @@
 #include "FirmwareMessageFormatter.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "TableFormat.h"
@@ -10,7 +9,9 @@
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr size_t kNumberTextSize = 64;
+// "-2147483648", the longest 32-bit signed value.
+constexpr size_t kMaxDecimalLength = 11;
+constexpr size_t kTypicalLineLength = 128;
 
 void putHex(char* out, uint32_t value, int digits) {
     for (int i = digits - 1; i >= 0; --i) {
@@ -19,23 +20,35 @@ void putHex(char* out, uint32_t value, int digits) {
     }
 }
 
-std::string unknownMessage(std::string_view key, const FirmwareElement& element) {
-    std::string text = "Unknown resource string ";
-    text.append(key);
-    char numbers[kNumberTextSize];
-    auto signedValue = [](uint32_t value) { return static_cast<int>(static_cast<int32_t>(value)); };
-    switch (element.numberOfParameters) {
-        case 0:
-            return text;
-        case 1:
-            std::snprintf(numbers, sizeof numbers, "( %d )", signedValue(element.parameter1));
-            break;
-        default:
-            std::snprintf(numbers, sizeof numbers, "( %d, %d )", signedValue(element.parameter1),
-                          signedValue(element.parameter2));
-            break;
+// "%d" of the word read as a signed 32-bit value.
+void appendSigned(std::string& out, uint32_t word) {
+    const bool negative = static_cast<int32_t>(word) < 0;
+    uint32_t magnitude = negative ? 0u - word : word;
+    char digits[kMaxDecimalLength];
+    size_t at = kMaxDecimalLength;
+    do {
+        digits[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) {
+        digits[--at] = '-';
     }
-    return text + numbers;
+    out.append(digits + at, kMaxDecimalLength - at);
+}
+
+void appendUnknownMessage(std::string& out, std::string_view key, const FirmwareElement& element) {
+    out.append("Unknown resource string ");
+    out.append(key);
+    if (element.numberOfParameters == 0) {
+        return;
+    }
+    out.append("( ");
+    appendSigned(out, element.parameter1);
+    if (element.numberOfParameters > 1) {
+        out.append(", ");
+        appendSigned(out, element.parameter2);
+    }
+    out.append(" )");
 }
 
 }  // namespace
@@ -49,30 +62,45 @@ std::array<char, FirmwareMessageFormatter::kKeyLength> FirmwareMessageFormatter:
     return key;
 }
 
-std::string FirmwareMessageFormatter::messageText(const FirmwareElement& element) const {
-    const auto keyChars = messageKey(element);
-    const std::string_view key(keyChars.data(), keyChars.size());
-    std::string text;
+void FirmwareMessageFormatter::appendMessageText(const FirmwareElement& element,
+                                                 std::string& out) const {
+    const size_t start = out.size();
+    const uint32_t key =
+        uint32_t{element.numberOfParameters} << 24 | uint32_t{element.type} << 16 | element.id;
     if (const std::string* format = m_table.find(key)) {
-        text = formatTableText(*format, element.numberOfParameters, element.parameter1,
-                               element.parameter2, kMaxMessageText);
+        appendTableText(out, *format, element.numberOfParameters, element.parameter1,
+                        element.parameter2, kMaxMessageText);
     } else {
-        text = unknownMessage(key, element);
+        const auto keyChars = messageKey(element);
+        appendUnknownMessage(out, std::string_view(keyChars.data(), keyChars.size()), element);
     }
-    if (text.size() > kMaxMessageText) {
-        text.resize(kMaxMessageText);
+    if (out.size() - start > kMaxMessageText) {
+        out.resize(start + kMaxMessageText);
     }
+}
+
+std::string FirmwareMessageFormatter::messageText(const FirmwareElement& element) const {
+    std::string text;
+    appendMessageText(element, text);
     return text;
 }
 
-std::string FirmwareMessageFormatter::format(const FirmwareElement& element) const {
-    std::string line = "[";
+void FirmwareMessageFormatter::formatInto(const FirmwareElement& element, std::string& line) const {
+    line.clear();
+    line.push_back('[');
     line.append(m_modules.get_module_name(element.type));
     line.append("] ");
-    line.append(messageText(element));
+    appendMessageText(element, line);
     char parameters[] = " - (00000000)(000000000)";
     putHex(parameters + 4, element.parameter1, 8);
     putHex(parameters + 15, element.parameter2, 8);
-    line.append(parameters);
+    line.append(parameters, sizeof parameters - 1);
+}
+
+std::string FirmwareMessageFormatter::format(const FirmwareElement& element) const {
+    std::string line;
+    // One allocation for most lines instead of one per doubling.
+    line.reserve(kTypicalLineLength);
+    formatInto(element, line);
     return line;
 }

@@ -22,8 +22,12 @@ public:
     static std::array<char, kKeyLength> messageKey(const FirmwareElement& element);
     // At most kMaxMessageText characters.
     std::string messageText(const FirmwareElement& element) const;
+    void appendMessageText(const FirmwareElement& element, std::string& out) const;
     // "[%s] %s - (%.08x)(0%.08x)" with the module name, the message text and the parameters.
     std::string format(const FirmwareElement& element) const;
+    // The same line in place of `line`'s text, reusing its storage: a trace formats every
+    // message, and an allocation for each one cost more than the formatting.
+    void formatInto(const FirmwareElement& element, std::string& line) const;
 
 private:
     const CFwXmlStrResReader& m_table;

@@ -9,8 +9,14 @@
 #include <string_view>
 
 // Accepted: flags "-+ #0", a width and a precision of at most kMaxFieldWidth written as
-// digits, the length modifiers "h" and "hh", and the conversions d i u o x X c; and "%%".
+// digits, the length modifiers "hh" "h" "l" "ll" "z" "j" "t", and the conversions d i u o x X
+// c; and "%%". The value is the parameter as a 32-bit word, signed for d and i, with or without
+// a modifier; "h" and "hh" narrow it as they would any int. "%c" takes no modifier.
 constexpr size_t kMaxFieldWidth = 511;
+
+// Appends at most `limit` characters of the result to `out`.
+void appendTableText(std::string& out, std::string_view format, uint8_t parameterCount,
+                     uint32_t parameter1, uint32_t parameter2, size_t limit);
 
 // At most `limit` characters of the result.
 std::string formatTableText(std::string_view format, uint8_t parameterCount, uint32_t parameter1,

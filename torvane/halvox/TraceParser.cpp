@@ -82,7 +82,7 @@ void TraceParser::parsePending(TraceEvents& events) {
             case Outcome::Incomplete:
                 return;
             case Outcome::Rejected:
-                writeSyncErrorDump();
+                platform::debugOutput(syncErrorDump(m_general_buffer));
                 m_general_buffer.consume(kHeadSize);
                 break;
         }
@@ -177,11 +177,11 @@ void TraceParser::flushModemBuffer(ModemStream stream, TraceEvents& events) {
     }
 }
 
-void TraceParser::writeSyncErrorDump() const {
-    const TraceBuffer& in = m_general_buffer;
+std::string TraceParser::syncErrorDump(const TraceBuffer& in) {
     std::string dump =
         "\n\n\n######################### TRACE SYNC ERROR DUMP #########################\n\n\n";
-    char line[32];
+    // Room for the longest line: a label and eight hexadecimal digits.
+    char line[64];
     std::snprintf(line, sizeof line, "m_general_buffer.m_start = %x\n", in.m_start);
     dump += line;
     std::snprintf(line, sizeof line, "m_general_buffer.m_size = %x\n\n", in.m_size);
@@ -197,5 +197,5 @@ void TraceParser::writeSyncErrorDump() const {
         dump += "\n";
     }
     dump += "\n\n\n######################### SYNC ERROR END #########################\n\n\n";
-    platform::debugOutput(dump);
+    return dump;
 }

@@ -2,6 +2,7 @@
 // Cuts the driver's trace words into elements: firmware messages go to the events as they
 // are found, modem words gather in their stream's buffer and leave it as frames.
 #include <cstdint>
+#include <string>
 
 #include "TraceBuffer.h"
 #include "TraceEvents.h"
@@ -16,6 +17,10 @@ public:
     // Appends one read's words (little-endian, as the driver sent them) and parses them.
     void processWords(const uint8_t* bytes, uint32_t wordCount, TraceEvents& events);
 
+    // What the debug output gets when an element is rejected: the buffer's position and the
+    // words around it.
+    static std::string syncErrorDump(const TraceBuffer& in);
+
     TraceBuffer m_general_buffer;
     TraceBuffer m_modem1_buffer;
     TraceBuffer m_modem2_buffer;
@@ -27,6 +32,5 @@ private:
     Outcome handleFirmwareElement(TraceEvents& events);
     Outcome handleModemElement(ModemStream stream);
     void flushModemBuffer(ModemStream stream, TraceEvents& events);
-    void writeSyncErrorDump() const;
     TraceBuffer& bufferOf(ModemStream stream);
 };

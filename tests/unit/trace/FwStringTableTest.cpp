@@ -79,6 +79,28 @@ TEST(FwStringTableLoad, SectionLongerThanTheBufferLosesWhatIsBeyond) {
     EXPECT_EQ(table.find("000003e8"), nullptr);
 }
 
+// The lookup by value finds what the lookup by text finds, and only that.
+TEST(FwStringTableLoad, LookupByValueMatchesTheTextKeysOfTheLastLoad) {
+    CFwXmlStrResReader table;
+    table.load(platform::IniFile::fromText("[S]\n0105beef=\"old\"\n"));
+    table.load(platform::IniFile::fromText(
+        "[S]\n02050002=\"two\"\n010500A3=\"upper\"\n0105003=\"short\"\n01050g03=\"g\"\n"
+        "ffffffff=\"top\"\n"));
+    struct Case {
+        uint32_t key;
+        const char* textKey;
+    };
+    for (const Case& c :
+         {Case{0x02050002, "02050002"}, Case{0xFFFFFFFF, "ffffffff"}, Case{0x010500A3, "010500a3"},
+          Case{0x01050003, "01050003"}, Case{0x0105BEEF, "0105beef"}}) {
+        EXPECT_EQ(table.find(c.key), table.find(std::string_view(c.textKey))) << c.textKey;
+    }
+    ASSERT_NE(table.find(uint32_t{0xFFFFFFFF}), nullptr);
+    EXPECT_EQ(*table.find(uint32_t{0xFFFFFFFF}), "\"top\"");
+    EXPECT_EQ(table.find(uint32_t{0x010500A3}), nullptr) << "upper-case keys stay unfound";
+    EXPECT_EQ(table.find(uint32_t{0x0105BEEF}), nullptr) << "the earlier load is gone";
+}
+
 TEST(FwStringTableLoad, LoadingAnotherFileReplacesTheWholeTable) {
     testsupport::TempDir windows;
     ::setenv("TARVELO_WINDIR", windows.path().c_str(), 1);

@@ -39,13 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"cut%chere", 1, 0, 0, "cut"},
                       FormatCase{"%d %d %d", 2, 1, 2, "1 2 %d"}, FormatCase{"%d", 0, 1, 2, "%d"},
                       FormatCase{"%s and %d", 1, 5, 0, "%s and 5"},
-                      FormatCase{"%n%p%f%ld%lld%zu%jd", 2, 1, 2, "%n%p%f%ld%lld%zu%jd"},
+                      FormatCase{"%n%p%f%ld%lld%zu%jd", 2, 1, 2, "%n%p%f12%zu%jd"},
                       FormatCase{"%*d|%.*d|%1$d", 2, 3, 4, "%*d|%.*d|%1$d"},
                       FormatCase{"%hc|%.2c|%0c", 1, 'x', 0, "%hc|%.2c|%0c"},
                       FormatCase{"%600d|%99999999999999999999d|%.600d", 1, 1, 0,
                                  "%600d|%99999999999999999999d|%.600d"},
                       FormatCase{"100%% sure, 50%", 0, 0, 0, "100% sure, 50%"},
                       FormatCase{"no conversions", 2, 1, 2, "no conversions"}));
+
+// A length modifier changes nothing: the value is the 32-bit trace word, signed for d and i,
+// as without one; h and hh still narrow it.
+INSTANTIATE_TEST_SUITE_P(
+    LengthModifiers, TableFormat,
+    ::testing::Values(FormatCase{"%ld %lu", 2, 0xFFFFFFFF, 0xFFFFFFFF, "-1 4294967295"},
+                      FormatCase{"%lx %lX", 2, 0xBEEF, 0xDEADBEEF, "beef DEADBEEF"},
+                      FormatCase{"%lld %llu", 2, 0x80000000, 0x80000000, "-2147483648 2147483648"},
+                      FormatCase{"%zu %zd", 2, 7, 0xFFFFFFFE, "7 -2"},
+                      FormatCase{"%jx %to", 2, 255, 8, "ff 10"},
+                      FormatCase{"%08lx|%-6lu|", 2, 0xBEEF, 42, "0000beef|42    |"},
+                      FormatCase{"%+.3li %#llo", 2, 5, 8, "+005 010"},
+                      FormatCase{"%hx %hhu", 2, 0x12345678, 0x1FF, "5678 255"},
+                      FormatCase{"%lld%lld%lld", 2, 1, 2, "12%lld"},
+                      FormatCase{"%ls %ln %lc %Ld %lf %llld %lhd", 2, 1, 2,
+                                 "%ls %ln %lc %Ld %lf %llld %lhd"}));
 
 TEST(TableFormatLimits, ResultIsCutToTheLimit) {
     EXPECT_EQ(formatTableText("%511d", 1, 7, 0, 511).size(), 511u);

@@ -70,7 +70,7 @@ TEST_F(Parser, ReadWithoutWordsChangesNothing) {
 std::string expectedDump(const std::vector<uint32_t>& storage, uint32_t start, uint32_t size) {
     std::string dump =
         "\n\n\n######################### TRACE SYNC ERROR DUMP #########################\n\n\n";
-    char text[64];
+    char text[128];
     std::snprintf(text, sizeof text,
                   "m_general_buffer.m_start = %x\nm_general_buffer.m_size = %x\n\n", start, size);
     dump += text;
@@ -97,6 +97,33 @@ TEST_F(Parser, ThreeParametersIsABadElementDumpedAndSkippedByOneWord) {
     EXPECT_EQ(debug.text(),
               "BAD ELEMENT [Firmware]\n" +
                   expectedDump(words, badAt, static_cast<uint32_t>(words.size() * 4) - badAt));
+}
+
+// Positions past four hexadecimal digits, where the position lines once lost their ends.
+TEST_F(Parser, SyncDumpOfALargeReadShowsThePositionWhole) {
+    const size_t kLongRun = 0x10000 / 4;
+    for (auto [wordsBefore, wordsAfter] : {std::pair{size_t{0}, kLongRun}, {kLongRun, 64}}) {
+        TraceParser fresh;
+        testsupport::DebugCapture capture;
+        const auto words = filler(wordsBefore) + std::vector<uint32_t>{firmwareHead(3, 0x0030, 3)} +
+                           filler(wordsAfter);
+        const auto bytes = bytesOf(words);
+        fresh.processWords(bytes.data(), static_cast<uint32_t>(words.size()), events);
+        const auto start = static_cast<uint32_t>(wordsBefore * 4);
+        const auto size = static_cast<uint32_t>((1 + wordsAfter) * 4);
+        EXPECT_EQ(capture.text(), "BAD ELEMENT [Firmware]\n" + expectedDump(words, start, size))
+            << std::hex << start;
+    }
+}
+
+TEST(SyncDump, PositionLinesKeepEveryDigitAndTheirLineFeeds) {
+    for (uint32_t value : {0u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+        TraceBuffer buffer;
+        buffer.m_start = value;
+        buffer.m_size = value;
+        EXPECT_EQ(TraceParser::syncErrorDump(buffer), expectedDump({}, value, value))
+            << std::hex << value;
+    }
 }
 
 TEST_F(Parser, ByteTwoAbove0x3FIsNotAnElement) {
