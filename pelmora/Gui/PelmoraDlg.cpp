@@ -116,13 +116,25 @@ void CPelmoraDlg::CompletePages() {
          {static_cast<PropertyPage*>(m_profilesPage), static_cast<PropertyPage*>(m_statisticsPage),
           static_cast<PropertyPage*>(m_aboutPage)}) {
         page->parentWidget()->layout()->addWidget(page);
+        // Shown within its holder at once, so that the window's size counts it from now on.
+        page->show();
     }
     m_siteWindow = std::make_unique<CViewSite>(m_app, this);
     m_profilesPage->RefreshLists(0);
-    if (isVisible()) {
-        // The size the window would have had with every page from the start.
-        adjustSize();
+    // The window takes the size it would have had with every page from the start, though not
+    // while minimised: a resize then shows it again.
+    m_fitPending = isVisible();
+    fitToPages();
+}
+
+void CPelmoraDlg::fitToPages() {
+    if (!m_fitPending || isMinimized()) {
+        return;
     }
+    m_fitPending = false;
+    // The sheet's size as the window's layout keeps it is from before the pages.
+    m_sheet->updateGeometry();
+    adjustSize();
 }
 
 PropertyPage* CPelmoraDlg::PageAt(int index) const {
@@ -265,6 +277,7 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
         return;
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    fitToPages();
     // Only the user's minimise hides the window, not the start's, and only into a notification
     // area that holds its icon: without one the window stays on the task bar, in reach.
     if (m_start == StartState::kDone && isMinimized() &&

@@ -106,6 +106,7 @@ private:
     enum class StartState { kDone, kAwaitingMap, kAwaitingMinimised };
 
     void addPages(int firstPage);
+    void fitToPages();
     void onPageChanged(int index);
     PropertyPage* PageAt(int index) const;
     void layOutButtons();
@@ -127,6 +128,7 @@ private:
     int m_activePage = -1;
     bool m_siteWasVisible = false;
     bool m_trayIconPlaced = false;
+    bool m_fitPending = false;
     StartState m_start = StartState::kDone;
     QPushButton* m_preferencesButton = nullptr;
     QPushButton* m_viewSiteButton = nullptr;
