@@ -1,5 +1,6 @@
 // tarvelo-console: the remote debug console. Serves the IOCTL requests of the framed TCP
-// protocol against the local adapter, one peer at a time, until SIGINT or SIGTERM.
+// protocol against the local adapter, for several peers at once and one request at a time,
+// until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -23,7 +24,8 @@ void printUsage(FILE* out) {
         "Usage: tarvelo-console [--listen HOST:PORT] [--token TOKEN | --token-file FILE]\n"
         "\n"
         "Serves IOCTL requests from libtorvane clients (a RemoteConsole element in\n"
-        "their Halvox.xml) against this machine's adapter, one client at a time.\n"
+        "their Halvox.xml) against this machine's adapter: up to %zu clients at once,\n"
+        "their requests in turn; a client beyond that is disconnected at once.\n"
         "\n"
         "  --listen HOST:PORT   dotted IPv4 address and port to listen on\n"
         "                       (default %s:%d; port 0 picks a free one)\n"
@@ -33,7 +35,8 @@ void printUsage(FILE* out) {
         "\n"
         "Without a token only loopback addresses (127.0.0.0/8) are accepted.\n"
         "Exit status: 0 after SIGINT or SIGTERM, 1 when serving fails, 2 for a usage error.\n",
-        ConsoleOptions::kDefaultAddress, ConsoleOptions::kDefaultPort);
+        ConsoleServer::kDefaultMaxPeers, ConsoleOptions::kDefaultAddress,
+        ConsoleOptions::kDefaultPort);
 }
 
 void logLine(const std::string& line) {

@@ -116,6 +116,33 @@ TEST_F(RemoteConsole, TwoThreadsOfARoutedProgramShareTheConsoleWithoutStallingIt
     EXPECT_EQ(runClient({"parallel", "50"}).output, "100\n");
 }
 
+TEST_F(RemoteConsole, ServesSeveralProgramsAtOnceWhileOneOfThemStaysSilent) {
+    int port = startConsole({});
+    ASSERT_GT(port, 0);
+    writeHalvoxXml(clientDir.path(), port, "");
+    const std::string go = clientDir.file("go");
+    auto silent = startClient({"silent", std::to_string(port), "wait-file", go}, "silent.out");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return readFile(clientDir.file("silent.out")) == "connected\n"; }));
+    // Each keeps its connection from its first request on, while the others make theirs.
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (const char* name : {"first.out", "second.out"}) {
+        clients.push_back(startClient({"connect", "wait-file", go, "parallel", "20"}, name));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return readFile(clientDir.file("first.out")) == "0\n" &&
+               readFile(clientDir.file("second.out")) == "0\n";
+    })) << readFile(clientDir.file("first.out"))
+        << readFile(clientDir.file("second.out"));
+    std::ofstream(go) << "go\n";
+    for (auto& client : clients) {
+        EXPECT_EQ(client->wait(std::chrono::seconds(30)), 0);
+    }
+    EXPECT_EQ(readFile(clientDir.file("first.out")), "0\ngo\n40\n");
+    EXPECT_EQ(readFile(clientDir.file("second.out")), "0\ngo\n40\n");
+    EXPECT_EQ(silent->wait(), 0);
+}
+
 TEST_F(RemoteConsole, AWrongTokenIsRefusedAndTheConsoleServesOn) {
     int port = startConsole({"--token", kToken});
     ASSERT_GT(port, 0);

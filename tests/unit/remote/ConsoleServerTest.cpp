@@ -1,7 +1,10 @@
 // The console end: what it answers, whom it refuses, and its command line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "ConsoleOptions.h"
 #include "ConsoleServer.h"
@@ -14,15 +17,19 @@ namespace {
 using loopback::frame;
 
 struct ConsoleFixture {
-    explicit ConsoleFixture(std::optional<std::string> token = std::nullopt)
+    explicit ConsoleFixture(std::optional<std::string> token = std::nullopt,
+                            size_t maxPeers = ConsoleServer::kDefaultMaxPeers)
         : server(
               [this](OidRequest& request) {
+                  // Two requests on the adapter at once would be a fault of the console.
+                  EXPECT_EQ(running.fetch_add(1), 0);
                   executed++;
                   request.status = MIVO_STATUS_ACCEPTED;
+                  running--;
                   return MIVO_OK;
               },
               token ? std::optional<TokenMatcher>(std::in_place, *token) : std::nullopt,
-              [](const std::string&) {}) {
+              [](const std::string&) {}, ProtocolSettings{}, maxPeers) {
         server.listen("127.0.0.1", 0);
     }
     ~ConsoleFixture() { server.stop(true, 5000); }
@@ -31,6 +38,7 @@ struct ConsoleFixture {
     }
 
     std::atomic<int> executed{0};
+    std::atomic<int> running{0};
     ConsoleServer server;
 };
 
@@ -85,6 +93,58 @@ TEST(ConsoleServer, DisconnectsAPeerWithoutTheRightTokenAndServesTheNext) {
     good->sendAll(frame("bodyLength=15376\r\ncommand=IOCTL\r\ntoken=s3cret", record(0x80)));
     ASSERT_TRUE(good->readMessage());
     EXPECT_EQ(console.executed, 1);
+}
+
+const std::string kIoctl =
+    frame("bodyLength=15376\r\ncommand=IOCTL\r\ndemandsReply=true", record(0x80));
+
+TEST(ConsoleServer, ServesPeersAtOnceWhileOthersStallOrHammer) {
+    ConsoleFixture console;
+    // Held open all along: one that never sends, one stopped inside a message.
+    auto silent = console.connect();
+    auto stalled = console.connect();
+    ASSERT_TRUE(stalled->sendAll("bodyLength=15376\r\ncommand=IOCTL\r\n\r\npartial"));
+    std::vector<std::unique_ptr<loopback::Connection>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(console.connect());
+    }
+    constexpr int kRounds = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (auto& peer : peers) {
+        threads.emplace_back([&, connection = peer.get()] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (!connection->sendAll(kIoctl) || !connection->readMessage()) {
+                    return;
+                }
+                answered++;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answered, 3 * kRounds);
+    EXPECT_EQ(console.executed, 3 * kRounds);
+    EXPECT_FALSE(silent->seesClose(std::chrono::milliseconds(0))) << "still served";
+}
+
+TEST(ConsoleServer, ClosesAPeerBeyondItsBoundAtOnceAndTakesOneWhenASlotFrees) {
+    ConsoleFixture console(std::nullopt, 2);
+    auto first = console.connect();
+    auto second = console.connect();
+    ASSERT_TRUE(first->sendAll(kIoctl) && first->readMessage());
+    ASSERT_TRUE(second->sendAll(kIoctl) && second->readMessage());
+    auto third = console.connect();
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->seesClose(std::chrono::milliseconds(2000)));
+    first->close();
+    std::unique_ptr<loopback::Connection> fourth;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        fourth = console.connect();
+        return fourth->sendAll(kIoctl) && fourth->readMessage(std::chrono::milliseconds(1000));
+    }));
+    EXPECT_TRUE(second->sendAll(kIoctl) && second->readMessage());
 }
 
 TEST(TokenMatcher, MatchesOnlyTheSameBytes) {

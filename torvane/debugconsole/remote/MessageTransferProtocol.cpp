@@ -81,6 +81,15 @@ void MessageTransferProtocol::listen(const std::string& localAddress, int port) 
     resume();
 }
 
+bool MessageTransferProtocol::acceptFrom(ServerSocket& listener) {
+    m_mode = Mode::Peer;
+    if (!acceptPeer(listener)) {
+        return false;
+    }
+    resume();
+    return true;
+}
+
 bool MessageTransferProtocol::sendMessage(MessageHeader& header, const std::string& body,
                                           MessageKind kind) {
     header.set(keys::kBodyLength, std::to_string(body.size()));
@@ -144,6 +153,10 @@ void MessageTransferProtocol::execute() {
         case Mode::Server:
             acceptLoop();
             break;
+        case Mode::Peer:
+            servePeer();
+            closeAcceptedPeer();
+            break;
         case Mode::None:
             break;
     }
@@ -151,7 +164,7 @@ void MessageTransferProtocol::execute() {
 
 void MessageTransferProtocol::acceptLoop() {
     while (!stopRequested()) {
-        if (!m_listeningSocket.waitForData(kPollPeriodMs) || !acceptPeer()) {
+        if (!m_listeningSocket.waitForData(kPollPeriodMs) || !acceptPeer(m_listeningSocket)) {
             continue;
         }
         servePeer();
@@ -160,10 +173,10 @@ void MessageTransferProtocol::acceptLoop() {
     closeAcceptedPeer();
 }
 
-bool MessageTransferProtocol::acceptPeer() {
+bool MessageTransferProtocol::acceptPeer(ServerSocket& listener) {
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     try {
-        m_listeningSocket.accept(m_acceptedSocket);
+        listener.accept(m_acceptedSocket);
     } catch (const ESocketException& error) {
         if (isTransientAcceptError(error.errorCode())) {
             return false;
@@ -214,7 +227,7 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Sock
     // A server's peer must complete a message within the limit of its acceptance or of its last
     // message, so an idle peer cannot hold the only serving slot; a client times only a message
     // that has begun.
-    const bool idleIsTimed = m_mode == Mode::Server;
+    const bool idleIsTimed = m_mode != Mode::Client;
     SteadyClock::time_point clockStarted = SteadyClock::now();
     bool timing = idleIsTimed;
     uint64_t framedBefore = 0;

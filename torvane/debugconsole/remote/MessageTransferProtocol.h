@@ -1,9 +1,9 @@
 #pragma once
 // Framed messages over one TCP connection: header lines "key=value" in key order, CR LF between
 // them, CR LF CR LF, then "bodyLength" body bytes. Serves either end: connect (client) or listen
-// (server, one peer at a time). The worker receives, frames and dispatches to onMessage; any
-// thread may send. A sender that demands a reply waits until the peer's grant arrives, the
-// connection ends, or the grant time-out passes.
+// (server, one peer at a time), or serve one connection another listener accepted (peer). The
+// worker receives, frames and dispatches to onMessage; any thread may send. A sender that demands a
+// reply waits until the peer's grant arrives, the connection ends, or the grant time-out passes.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -49,6 +49,10 @@ public:
     // Server mode on all local addresses, or on one (dotted); starts the worker.
     void listen(int port);
     void listen(const std::string& localAddress, int port);
+    // Peer mode: accepts one pending connection of listener (which stays the caller's) and
+    // starts the worker serving it as a server serves its peer. False, with nothing started,
+    // when the connection vanished before it was accepted; other accept failures raise.
+    bool acceptFrom(ServerSocket& listener);
     // The port given to listen, and the one actually bound (they differ for port 0).
     int getPort() const { return m_port; }
     int listeningPort() const { return m_listeningSocket.port(); }
@@ -74,11 +78,11 @@ protected:
     virtual void onDisconnect() {}
 
 private:
-    enum class Mode { None, Client, Server };
+    enum class Mode { None, Client, Server, Peer };
     enum class ConnectionEnd { PeerClosed, Broken, Stopped };
 
     void acceptLoop();
-    bool acceptPeer();
+    bool acceptPeer(ServerSocket& listener);
     void servePeer();
     void closeAcceptedPeer();
     ConnectionEnd receiveUntilEnd(Socket& connection);
