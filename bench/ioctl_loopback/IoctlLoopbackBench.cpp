@@ -120,7 +120,7 @@ void BM_IoctlRoundTrip(benchmark::State& state) {
             request.status = MIVO_STATUS_ACCEPTED;
             return MIVO_OK;
         },
-        std::nullopt, [](const std::string&) {});
+        [](const std::string&) { return MIVO_OK; }, std::nullopt, [](const std::string&) {});
     console.listen("127.0.0.1", 0);
     CIoctlProtocolClient client;
     client.connect("127.0.0.1", console.listeningPort());

@@ -12,12 +12,18 @@ constexpr int kSessionStopTimeoutMs = 4 * MessageTransferProtocol::kPollPeriodMs
 
 }  // namespace
 
-ConsoleServer::ConsoleServer(RequestExecutor executor, std::optional<TokenMatcher> token,
-                             EventLog log, const ProtocolSettings& settings, size_t maxPeers)
+ConsoleServer::ConsoleServer(RequestExecutor executor, AdapterConnector connector,
+                             std::optional<TokenMatcher> token, EventLog log,
+                             const ProtocolSettings& settings, size_t maxPeers)
     : m_executor(std::move(executor)),
+      m_connector(std::move(connector)),
       m_serialisedExecutor([this](OidRequest& request) {
           std::lock_guard<std::mutex> lock(m_adapterMutex);
           return m_executor(request);
+      }),
+      m_serialisedConnector([this](const std::string& adapterName) {
+          std::lock_guard<std::mutex> lock(m_adapterMutex);
+          return m_connector(adapterName);
       }),
       m_log(std::move(log)),
       m_serialisedLog([this](const std::string& line) {
@@ -65,8 +71,9 @@ void ConsoleServer::acceptPending() {
         refusePending();
         return;
     }
-    auto session = std::make_unique<ConsoleSession>(
-        m_serialisedExecutor, m_token ? &*m_token : nullptr, m_serialisedLog, m_settings);
+    auto session = std::make_unique<ConsoleSession>(m_serialisedExecutor, m_serialisedConnector,
+                                                    m_token ? &*m_token : nullptr, m_serialisedLog,
+                                                    m_settings);
     if (session->acceptFrom(m_listeningSocket)) {
         m_sessions.push_back(std::move(session));
     }

@@ -18,13 +18,15 @@
 class ConsoleServer : public Thread {
 public:
     using RequestExecutor = ConsoleSession::RequestExecutor;
+    using AdapterConnector = ConsoleSession::AdapterConnector;
     using EventLog = ConsoleSession::EventLog;
 
     static constexpr size_t kDefaultMaxPeers = 16;
     static constexpr int kBacklog = 16;
 
     // Raises ESocketException when the listening socket cannot be created.
-    ConsoleServer(RequestExecutor executor, std::optional<TokenMatcher> token, EventLog log,
+    ConsoleServer(RequestExecutor executor, AdapterConnector connector,
+                  std::optional<TokenMatcher> token, EventLog log,
                   const ProtocolSettings& settings = {}, size_t maxPeers = kDefaultMaxPeers);
     // Stops the listener and every session.
     ~ConsoleServer() override;
@@ -42,8 +44,11 @@ private:
     void stopSessions();
 
     RequestExecutor m_executor;
-    // What the sessions call: the executor one request at a time, the log one line at a time.
+    AdapterConnector m_connector;
+    // What the sessions call: the executor and the connector one request at a time, the log one
+    // line at a time.
     RequestExecutor m_serialisedExecutor;
+    AdapterConnector m_serialisedConnector;
     EventLog m_log;
     EventLog m_serialisedLog;
     std::optional<TokenMatcher> m_token;

@@ -7,9 +7,14 @@
 
 namespace keys = protocolkeys;
 
-ConsoleSession::ConsoleSession(const RequestExecutor& executor, const TokenMatcher* token,
-                               const EventLog& log, const ProtocolSettings& settings)
-    : MessageTransferProtocol(settings), m_executor(executor), m_token(token), m_log(log) {}
+ConsoleSession::ConsoleSession(const RequestExecutor& executor, const AdapterConnector& connector,
+                               const TokenMatcher* token, const EventLog& log,
+                               const ProtocolSettings& settings)
+    : MessageTransferProtocol(settings),
+      m_executor(executor),
+      m_connector(connector),
+      m_token(token),
+      m_log(log) {}
 
 ConsoleSession::~ConsoleSession() = default;
 
@@ -38,8 +43,11 @@ void ConsoleSession::onMessage(const MessageHeader& header, const std::string& b
     if (!admits(header)) {
         return;
     }
-    if (header.get(keys::kCommand) == keys::kIoctlCommand) {
+    const std::string& command = header.get(keys::kCommand);
+    if (command == keys::kIoctlCommand) {
         answerIoctl(body);
+    } else if (command == keys::kConnectCommand) {
+        answerConnect(header);
     } else if (header.get(keys::kDemandsReply) == keys::kTrue) {
         grantWithResult(MIVO_ERR_EXCHANGE);  // an unknown command must not leave its sender blocked
     }
@@ -59,6 +67,20 @@ void ConsoleSession::answerIoctl(const std::string& body) {
     reply.set(keys::kResult, std::to_string(result));
     sendMessage(reply, std::string(reinterpret_cast<const char*>(record.get()), sizeof(OidRequest)),
                 MessageKind::GrantsReply);
+}
+
+void ConsoleSession::answerConnect(const MessageHeader& header) {
+    const std::string& adapterName = header.get(keys::kAdapter);
+    int result = MIVO_ERR_NO_ADAPTER;
+    if (keys::isUsableAdapterName(adapterName)) {
+        result = m_connector(adapterName);
+    } else {
+        m_log("CONNECT refused: the adapter name is too long or holds control characters");
+    }
+    MessageHeader reply;
+    reply.set(keys::kReply, keys::kConnectReply);
+    reply.set(keys::kResult, std::to_string(result));
+    sendMessage(reply, std::string(), MessageKind::GrantsReply);
 }
 
 void ConsoleSession::grantWithResult(int result) {

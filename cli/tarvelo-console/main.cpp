@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
             platform::wipeSecret(*options.token);  // the matcher keeps only its hash
         }
         ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
+                             [](const std::string& name) { return mivo_connect(name.c_str()); },
                              std::move(token), logLine);
         server.listen(options.listenAddress, options.listenPort);
         std::printf("tarvelo-console: listening on %s:%d\n", options.listenAddress.c_str(),

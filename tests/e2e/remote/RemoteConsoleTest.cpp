@@ -108,6 +108,15 @@ TEST_F(RemoteConsole, AProgramReachesTheSimulatedAdapterThroughTheConsole) {
     EXPECT_EQ(mivo_remote_console_active(), 0) << "this test program has no RemoteConsole line";
 }
 
+TEST_F(RemoteConsole, AConnectOpensTheNamedAdapterOnTheConsole) {
+    int port = startConsole({});
+    ASSERT_GT(port, 0);
+    writeHalvoxXml(clientDir.path(), port, "");
+    RunResult result = runClient({"connect-to", "Nope", "connect-to", "TarveloSim0", "connect-to",
+                                  "SEARCH", "connect-to", ""});
+    EXPECT_EQ(result.output, "50\n0\n0\n0\n");
+}
+
 TEST_F(RemoteConsole, TwoThreadsOfARoutedProgramShareTheConsoleWithoutStallingIt) {
     // The console runs each request under the library lock that this program's threads take too.
     int port = startConsole({});

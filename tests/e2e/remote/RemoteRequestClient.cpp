@@ -2,6 +2,7 @@
 // prints one line for each.
 //   routed          1 when the library carries requests to a remote console, else 0
 //   connect         the result of mivo_connect("SEARCH")
+//   connect-to NAME the result of mivo_connect(NAME)
 //   set-ssid TEXT   the result of setting the network name
 //   get-ssid        the result and the network name read back
 //   peek7           the result of reading modem register 0 (space 7)
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
             std::printf("%d\n", mivo_remote_console_active());
         } else if (command == "connect") {
             std::printf("%d\n", mivo_connect("SEARCH"));
+        } else if (command == "connect-to" && hasValue) {
+            std::printf("%d\n", mivo_connect(argv[++i]));
         } else if (command == "set-ssid" && hasValue) {
             auto request = makeRequest(kSetSsid, argv[++i]);
             std::printf("%d\n", mivo_exec_oid(request.get()));

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct ConsoleFixture {
                   running--;
                   return MIVO_OK;
               },
+              [this](const std::string& name) {
+                  std::lock_guard<std::mutex> lock(namesMutex);
+                  names.push_back(name);
+                  return name.empty() || name == "Known" ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
+              },
               token ? std::optional<TokenMatcher>(std::in_place, *token) : std::nullopt,
               [](const std::string&) {}, ProtocolSettings{}, maxPeers) {
         server.listen("127.0.0.1", 0);
@@ -39,6 +45,8 @@ struct ConsoleFixture {
 
     std::atomic<int> executed{0};
     std::atomic<int> running{0};
+    std::mutex namesMutex;
+    std::vector<std::string> names;
     ConsoleServer server;
 };
 
@@ -61,6 +69,32 @@ TEST(ConsoleServer, AnswersAnIoctlWithTheRecordTheResultAndTheGrant) {
     std::memcpy(&answered, reply->body.data(), sizeof answered);
     EXPECT_EQ(answered.code, 0x80u);
     EXPECT_EQ(answered.status, MIVO_STATUS_ACCEPTED);
+}
+
+TEST(ConsoleServer, OpensTheNamedAdapterForAConnect) {
+    ConsoleFixture console;
+    auto peer = console.connect();
+    struct Case {
+        std::string adapterLine;
+        int result;
+    } cases[] = {{"", MIVO_OK},
+                 {"\r\nadapter=", MIVO_OK},
+                 {"\r\nadapter=Known", MIVO_OK},
+                 {"\r\nadapter=Nope", MIVO_ERR_NO_ADAPTER},
+                 {"\r\nadapter=Kn\town", MIVO_ERR_NO_ADAPTER},
+                 {"\r\nadapter=" + std::string(256, 'n'), MIVO_ERR_NO_ADAPTER}};
+    for (const auto& c : cases) {
+        peer->sendAll(frame("command=CONNECT\r\ndemandsReply=true" + c.adapterLine));
+        auto reply = peer->readMessage();
+        ASSERT_TRUE(reply) << c.adapterLine;
+        EXPECT_EQ(reply->headerText,
+                  "bodyLength=0\r\ngrantReply=true\r\nreply=CONNECT_REPLY\r\nresult=" +
+                      std::to_string(c.result))
+            << c.adapterLine;
+    }
+    std::lock_guard<std::mutex> lock(console.namesMutex);
+    EXPECT_EQ(console.names, (std::vector<std::string>{"", "", "Known", "Nope"}))
+        << "an unusable name never reaches the adapter";
 }
 
 TEST(ConsoleServer, GrantsWhatItCannotRunSoThatNoSenderIsLeftWaiting) {

@@ -34,11 +34,7 @@ bool CIoctlProtocolClient::sendIoctlRequest(OidRequest* request) {
     setReplyBuffer(request);
     m_replyEvent.reset();
 
-    MessageHeader header;
-    header.set(keys::kCommand, keys::kIoctlCommand);
-    if (!m_token.empty()) {
-        header.set(keys::kToken, m_token);
-    }
+    MessageHeader header = commandHeader(keys::kIoctlCommand);
     std::string body(reinterpret_cast<const char*>(request), sizeof(OidRequest));
     if (!sendMessage(header, body, MessageKind::DemandsReply)) {
         return false;
@@ -46,6 +42,40 @@ bool CIoctlProtocolClient::sendIoctlRequest(OidRequest* request) {
     // Every message signals the event before its grant is released, so after a grant this wait
     // ends at once; the time-out only bounds it.
     return m_replyEvent.wait(settings().grantTimeoutMs);
+}
+
+std::optional<MessageHeader> CIoctlProtocolClient::sendConnectRequest(
+    const std::string& adapterName) {
+    struct CollectRelease {
+        CIoctlProtocolClient& client;
+        ~CollectRelease() { client.collectGrantHeader(false); }
+    } release{*this};
+    collectGrantHeader(true);
+    m_replyEvent.reset();
+    MessageHeader header = commandHeader(keys::kConnectCommand);
+    header.set(keys::kAdapter, adapterName);
+    if (!sendMessage(header, std::string(), MessageKind::DemandsReply) ||
+        !m_replyEvent.wait(settings().grantTimeoutMs)) {
+        return std::nullopt;
+    }
+    return lastReplyHeader();
+}
+
+void CIoctlProtocolClient::collectGrantHeader(bool collect) {
+    std::lock_guard<std::mutex> lock(m_replyMutex);
+    m_collectingGrantHeader = collect;
+    if (collect) {
+        m_lastReplyHeader.clear();
+    }
+}
+
+MessageHeader CIoctlProtocolClient::commandHeader(const char* command) const {
+    MessageHeader header;
+    header.set(keys::kCommand, command);
+    if (!m_token.empty()) {
+        header.set(keys::kToken, m_token);
+    }
+    return header;
 }
 
 MessageHeader CIoctlProtocolClient::lastReplyHeader() const {
@@ -58,6 +88,11 @@ void CIoctlProtocolClient::onMessage(const MessageHeader& header, const std::str
         std::lock_guard<std::mutex> lock(m_replyMutex);
         if (m_replyBuffer != nullptr) {
             std::memcpy(m_replyBuffer, body.data(), std::min(body.size(), sizeof(OidRequest)));
+            m_lastReplyHeader = header;
+        }
+    } else if (header.get(keys::kGrantReply) == keys::kTrue) {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        if (m_collectingGrantHeader) {
             m_lastReplyHeader = header;
         }
     }
