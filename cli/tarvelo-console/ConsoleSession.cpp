@@ -65,7 +65,8 @@ void ConsoleSession::answerIoctl(const std::string& body) {
     MessageHeader reply;
     reply.set(keys::kReply, keys::kIoctlReply);
     reply.set(keys::kResult, std::to_string(result));
-    sendMessage(reply, std::string(reinterpret_cast<const char*>(record.get()), sizeof(OidRequest)),
+    sendMessage(reply,
+                std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(OidRequest)),
                 MessageKind::GrantsReply);
 }
 
@@ -80,11 +81,11 @@ void ConsoleSession::answerConnect(const MessageHeader& header) {
     MessageHeader reply;
     reply.set(keys::kReply, keys::kConnectReply);
     reply.set(keys::kResult, std::to_string(result));
-    sendMessage(reply, std::string(), MessageKind::GrantsReply);
+    sendMessage(reply, {}, MessageKind::GrantsReply);
 }
 
 void ConsoleSession::grantWithResult(int result) {
     MessageHeader grant;
     grant.set(keys::kResult, std::to_string(result));
-    sendMessage(grant, std::string(), MessageKind::GrantsReply);
+    sendMessage(grant, {}, MessageKind::GrantsReply);
 }

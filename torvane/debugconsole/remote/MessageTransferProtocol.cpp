@@ -1,10 +1,11 @@
 #include "MessageTransferProtocol.h"
 
 #include <cxxabi.h>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ESocketException.h"
 #include "ProtocolKeys.h"
@@ -46,8 +47,7 @@ MessageTransferProtocol::MessageTransferProtocol(const ProtocolSettings& setting
                                                  std::shared_ptr<HostResolver> resolver)
     : m_settings(settings),
       m_connectingSocket(resolver),
-      m_acceptedSocket(ClientSocket::WithoutSocket{}, resolver),
-      m_grantEvent(nullptr, true, false) {}
+      m_acceptedSocket(ClientSocket::WithoutSocket{}, resolver) {}
 
 MessageTransferProtocol::~MessageTransferProtocol() = default;
 
@@ -90,7 +90,7 @@ bool MessageTransferProtocol::acceptFrom(ServerSocket& listener) {
     return true;
 }
 
-bool MessageTransferProtocol::sendMessage(MessageHeader& header, const std::string& body,
+bool MessageTransferProtocol::sendMessage(MessageHeader& header, std::string_view body,
                                           MessageKind kind) {
     header.set(keys::kBodyLength, std::to_string(body.size()));
     switch (kind) {
@@ -103,27 +103,28 @@ bool MessageTransferProtocol::sendMessage(MessageHeader& header, const std::stri
             header.set(keys::kGrantReply, keys::kTrue);
             break;
     }
-    std::string wire = header.lines();
-    wire += kHeaderTerminator;
-    wire += body;
+    std::string head = header.lines();
+    head += kHeaderTerminator;
     {
         std::lock_guard<std::mutex> lock(m_connectionMutex);
         if (m_currentConnection == nullptr) {
             throw ESocketException("send", ENOTCONN);
         }
-        m_currentConnection->send(wire);
+        m_currentConnection->send(head, body);
     }
     return kind != MessageKind::DemandsReply || awaitGrant();
 }
 
 bool MessageTransferProtocol::awaitGrant() {
+    std::unique_lock<std::mutex> lock(m_grantMutex);
     // Once nobody receives, only a grant already in hand can end the wait.
-    int timeoutMs = m_receiving.load() ? m_settings.grantTimeoutMs : 0;
-    if (!m_grantEvent.wait(timeoutMs)) {
-        return false;
+    auto ended = [this] { return m_grantArrived || !m_receiving; };
+    if (m_settings.grantTimeoutMs < 0) {
+        m_grantChanged.wait(lock, ended);
+    } else {
+        m_grantChanged.wait_for(lock, std::chrono::milliseconds(m_settings.grantTimeoutMs), ended);
     }
-    m_grantEvent.reset();
-    return m_grantArrived.exchange(false);
+    return std::exchange(m_grantArrived, false);
 }
 
 void MessageTransferProtocol::hangUp() {
@@ -134,15 +135,18 @@ void MessageTransferProtocol::hangUp() {
 }
 
 void MessageTransferProtocol::startReceiving() {
-    m_grantArrived.store(false);
-    m_grantEvent.reset();
-    m_receiving.store(true);
+    std::lock_guard<std::mutex> lock(m_grantMutex);
+    m_grantArrived = false;
+    m_receiving = true;
 }
 
 void MessageTransferProtocol::stopReceiving() {
     // Wakes a sender waiting for a grant that can no longer come.
-    m_receiving.store(false);
-    m_grantEvent.set();
+    {
+        std::lock_guard<std::mutex> lock(m_grantMutex);
+        m_receiving = false;
+    }
+    m_grantChanged.notify_all();
 }
 
 void MessageTransferProtocol::execute() {
@@ -221,7 +225,7 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveUntilEnd(
 
 MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Socket& connection) {
     MessageFramer framer(m_settings.limits);
-    std::array<char, kReadSize> buffer;
+    std::vector<char> buffer(kReadSize);
     const MessageFramer::Dispatch deliver =
         [this](const MessageHeader& header, const std::string& body) { dispatch(header, body); };
     // A server's peer must complete a message within the limit of its acceptance or of its last
@@ -231,17 +235,10 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Sock
     SteadyClock::time_point clockStarted = SteadyClock::now();
     bool timing = idleIsTimed;
     uint64_t framedBefore = 0;
-    bool bufferFilled = false;
+    // One call both waits and reads; the time-out brings the loop round to its checks.
+    connection.setReceiveTimeout(kPollPeriodMs);
     while (!stopRequested()) {
-        // A full read suggests more is pending: try for it before paying for a readiness wait.
-        std::optional<size_t> received;
-        if (bufferFilled) {
-            received = connection.recvIfReady(buffer.data(), buffer.size());
-        }
-        if (!received && connection.waitForData(kPollPeriodMs)) {
-            received = connection.recv(buffer.data(), buffer.size());
-        }
-        bufferFilled = received && *received == buffer.size();
+        std::optional<size_t> received = connection.recvWithinTimeOut(buffer.data(), buffer.size());
         if (received) {
             size_t count = *received;
             if (count == 0) {
@@ -288,7 +285,11 @@ void MessageTransferProtocol::finishConnection(ConnectionEnd end) {
 void MessageTransferProtocol::dispatch(const MessageHeader& header, const std::string& body) {
     onMessage(header, body);
     if (header.get(keys::kGrantReply) == keys::kTrue) {
-        m_grantArrived.store(true);
-        m_grantEvent.set();
+        {
+            std::lock_guard<std::mutex> lock(m_grantMutex);
+            m_grantArrived = true;
+        }
+        // Outside the lock: the woken sender finds it free.
+        m_grantChanged.notify_all();
     }
 }

@@ -5,12 +5,13 @@
 // worker receives, frames and dispatches to onMessage; any thread may send. A sender that demands a
 // reply waits until the peer's grant arrives, the connection ends, or the grant time-out passes.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ClientSocket.h"
-#include "JEvent.h"
 #include "MessageFramer.h"
 #include "MessageHeader.h"
 #include "ServerSocket.h"
@@ -34,11 +35,11 @@ enum class MessageKind { Plain = 0, DemandsReply = 1, GrantsReply = 2 };
 class MessageTransferProtocol : public Thread {
 public:
     static constexpr int kPollPeriodMs = 500;
-    static constexpr size_t kReadSize = 2048;
+    // Holds a whole IOCTL message, so that one read usually takes all of it.
+    static constexpr size_t kReadSize = 64 * 1024;
     static constexpr int kBacklog = 1;
 
-    // Raises ESocketException or ESynchronizationException when a socket or the grant event
-    // cannot be created.
+    // Raises ESocketException when a socket cannot be created.
     explicit MessageTransferProtocol(const ProtocolSettings& settings = {},
                                      std::shared_ptr<HostResolver> resolver = systemHostResolver());
     ~MessageTransferProtocol() override;
@@ -60,7 +61,7 @@ public:
     // Sets "bodyLength" (and "demandsReply" or "grantReply" for those kinds) in header, writes
     // the message (ESocketException "send" on failure) and, for DemandsReply, waits for the grant.
     // False when that wait ended without a grant.
-    bool sendMessage(MessageHeader& header, const std::string& body, MessageKind kind);
+    bool sendMessage(MessageHeader& header, std::string_view body, MessageKind kind);
 
     bool isConnected() const { return m_connected.load(); }
     // Shuts the current connection down; the worker then sees it end at once.
@@ -97,13 +98,15 @@ private:
     int m_port = 0;
     Mode m_mode = Mode::None;
     std::atomic<bool> m_connected{false};
-    std::atomic<bool> m_receiving{false};
-    std::atomic<bool> m_grantArrived{false};
+    // The grant a sender waits for, and whether a worker still receives one.
+    std::mutex m_grantMutex;
+    std::condition_variable m_grantChanged;
+    bool m_receiving = false;
+    bool m_grantArrived = false;
     // Guards the current connection against being closed or replaced under a sender.
     std::mutex m_connectionMutex;
     Socket* m_currentConnection = nullptr;
     ServerSocket m_listeningSocket;
     ClientSocket m_connectingSocket;
     ClientSocket m_acceptedSocket;
-    JEvent m_grantEvent;
 };

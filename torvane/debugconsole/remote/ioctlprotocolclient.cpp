@@ -35,7 +35,7 @@ bool CIoctlProtocolClient::sendIoctlRequest(OidRequest* request) {
     m_replyEvent.reset();
 
     MessageHeader header = commandHeader(keys::kIoctlCommand);
-    std::string body(reinterpret_cast<const char*>(request), sizeof(OidRequest));
+    std::string_view body(reinterpret_cast<const char*>(request), sizeof(OidRequest));
     if (!sendMessage(header, body, MessageKind::DemandsReply)) {
         return false;
     }
