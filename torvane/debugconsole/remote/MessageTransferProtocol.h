@@ -3,7 +3,9 @@
 // them, CR LF CR LF, then "bodyLength" body bytes. Serves either end: connect (client) or listen
 // (server, one peer at a time), or serve one connection another listener accepted (peer). The
 // worker receives, frames and dispatches to onMessage; any thread may send. A sender that demands a
-// reply waits until the peer's grant arrives, the connection ends, or the grant time-out passes.
+// reply waits until the peer's grant arrives, the connection ends, or the grant time-out passes;
+// a client's sender reads the connection itself meanwhile, so that the reply does not wait for a
+// thread switch, and the worker holds back.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "ClientSocket.h"
+#include "ConnectionReader.h"
 #include "MessageFramer.h"
 #include "MessageHeader.h"
 #include "ServerSocket.h"
@@ -35,8 +38,6 @@ enum class MessageKind { Plain = 0, DemandsReply = 1, GrantsReply = 2 };
 class MessageTransferProtocol : public Thread {
 public:
     static constexpr int kPollPeriodMs = 500;
-    // Holds a whole IOCTL message, so that one read usually takes all of it.
-    static constexpr size_t kReadSize = 64 * 1024;
     static constexpr int kBacklog = 1;
 
     // Raises ESocketException when a socket cannot be created.
@@ -72,7 +73,8 @@ public:
     void execute() override;
 
 protected:
-    // On the worker, for every complete message.
+    // For every complete message, in order and one at a time: on the worker, or on a client's
+    // sender that is waiting for its grant.
     virtual void onMessage(const MessageHeader& header, const std::string& body) = 0;
     virtual void onConnect() {}
     // On the worker, once per connection that the peer closed or that broke.
@@ -88,6 +90,24 @@ private:
     void closeAcceptedPeer();
     ConnectionEnd receiveUntilEnd(Socket& connection);
     ConnectionEnd receiveLoop(Socket& connection);
+    // A client's sender while it sends and reads until its grant.
+    class SenderReading {
+    public:
+        explicit SenderReading(MessageTransferProtocol& protocol);
+        ~SenderReading();
+        SenderReading(const SenderReading&) = delete;
+        SenderReading& operator=(const SenderReading&) = delete;
+        // Wakes the worker at the end, to report the connection's end.
+        void connectionEnded() { m_connectionEnded = true; }
+
+    private:
+        MessageTransferProtocol& m_protocol;
+        bool m_connectionEnded = false;
+    };
+
+    bool waitWhileSendersRead();
+    bool readUntilGrant(SenderReading& reading);
+    bool takeGrant();
     void finishConnection(ConnectionEnd end);
     void dispatch(const MessageHeader& header, const std::string& body);
     bool awaitGrant();
@@ -103,6 +123,12 @@ private:
     std::condition_variable m_grantChanged;
     bool m_receiving = false;
     bool m_grantArrived = false;
+    // Frames the current connection; made before the worker starts on it.
+    std::unique_ptr<ConnectionReader> m_reader;
+    // Client senders reading their grant; the worker does not read meanwhile.
+    std::mutex m_sendersMutex;
+    std::condition_variable m_sendersChanged;
+    int m_sendersReading = 0;
     // Guards the current connection against being closed or replaced under a sender.
     std::mutex m_connectionMutex;
     Socket* m_currentConnection = nullptr;
