@@ -39,7 +39,7 @@ bool ConsoleSession::admits(const MessageHeader& header) {
     return false;
 }
 
-void ConsoleSession::onMessage(const MessageHeader& header, const std::string& body) {
+void ConsoleSession::onMessage(const MessageHeader& header, std::string_view body) {
     if (!admits(header)) {
         return;
     }
@@ -53,7 +53,7 @@ void ConsoleSession::onMessage(const MessageHeader& header, const std::string& b
     }
 }
 
-void ConsoleSession::answerIoctl(const std::string& body) {
+void ConsoleSession::answerIoctl(std::string_view body) {
     if (body.size() != sizeof(OidRequest)) {
         m_log("IOCTL refused: the record has " + std::to_string(body.size()) + " bytes");
         grantWithResult(MIVO_ERR_EXCHANGE);

@@ -28,13 +28,13 @@ public:
     ~ConsoleSession() override;
 
 protected:
-    void onMessage(const MessageHeader& header, const std::string& body) override;
+    void onMessage(const MessageHeader& header, std::string_view body) override;
     void onConnect() override;
     void onDisconnect() override;
 
 private:
     bool admits(const MessageHeader& header);
-    void answerIoctl(const std::string& body);
+    void answerIoctl(std::string_view body);
     void answerConnect(const MessageHeader& header);
     void grantWithResult(int result);
 

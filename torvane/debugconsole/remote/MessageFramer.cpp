@@ -87,7 +87,7 @@ size_t MessageFramer::frameHeader(std::string_view input, size_t& consumed,
         return 0;
     }
     if (m_bodyLength == 0) {
-        deliver(std::string(), dispatch);
+        deliver(std::string_view(), dispatch);
     } else {
         m_phase = Phase::Body;
     }
@@ -99,7 +99,7 @@ size_t MessageFramer::frameBody(std::string_view input, size_t& consumed,
     if (input.size() < m_bodyLength) {
         return 0;
     }
-    std::string body(input.substr(0, m_bodyLength));
+    std::string_view body = input.substr(0, m_bodyLength);
     consumed += m_bodyLength;
     m_phase = Phase::Header;
     deliver(body, dispatch);
@@ -139,7 +139,7 @@ FramingError MessageFramer::checkHeaderText(std::string_view text) const {
     }
 }
 
-void MessageFramer::deliver(const std::string& body, const Dispatch& dispatch) {
+void MessageFramer::deliver(std::string_view body, const Dispatch& dispatch) {
     MessageHeader header = std::move(m_header);
     m_header.clear();
     ++m_messagesFramed;

@@ -22,7 +22,8 @@ const char* framingErrorText(FramingError error);
 
 class MessageFramer {
 public:
-    using Dispatch = std::function<void(const MessageHeader& header, const std::string& body)>;
+    // The body lies in the framer's buffer or the caller's bytes: valid during the call only.
+    using Dispatch = std::function<void(const MessageHeader& header, std::string_view body)>;
 
     explicit MessageFramer(const FramingLimits& limits = {});
 
@@ -46,7 +47,7 @@ private:
     size_t frameBody(std::string_view input, size_t& consumed, const Dispatch& dispatch);
     FramingError checkUnfinishedHeader(std::string_view input) const;
     FramingError checkHeaderText(std::string_view text) const;
-    void deliver(const std::string& body, const Dispatch& dispatch);
+    void deliver(std::string_view body, const Dispatch& dispatch);
 
     FramingLimits m_limits;
     std::string m_pending;

@@ -169,7 +169,7 @@ bool MessageTransferProtocol::takeGrant() {
 
 bool MessageTransferProtocol::readUntilGrant(SenderReading& reading) {
     const MessageFramer::Dispatch deliver =
-        [this](const MessageHeader& header, const std::string& body) { dispatch(header, body); };
+        [this](const MessageHeader& header, std::string_view body) { dispatch(header, body); };
     auto settled = [this] {
         std::lock_guard<std::mutex> lock(m_grantMutex);
         return m_grantArrived || !m_receiving;
@@ -310,7 +310,7 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveUntilEnd(
 
 MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Socket& connection) {
     const MessageFramer::Dispatch deliver =
-        [this](const MessageHeader& header, const std::string& body) { dispatch(header, body); };
+        [this](const MessageHeader& header, std::string_view body) { dispatch(header, body); };
     while (!stopRequested()) {
         if (m_mode == Mode::Client && !waitWhileSendersRead()) {
             continue;
@@ -354,7 +354,7 @@ void MessageTransferProtocol::finishConnection(ConnectionEnd end) {
     }
 }
 
-void MessageTransferProtocol::dispatch(const MessageHeader& header, const std::string& body) {
+void MessageTransferProtocol::dispatch(const MessageHeader& header, std::string_view body) {
     onMessage(header, body);
     if (header.get(keys::kGrantReply) == keys::kTrue) {
         {

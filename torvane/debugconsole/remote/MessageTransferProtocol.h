@@ -75,7 +75,8 @@ public:
 protected:
     // For every complete message, in order and one at a time: on the worker, or on a client's
     // sender that is waiting for its grant.
-    virtual void onMessage(const MessageHeader& header, const std::string& body) = 0;
+    // The body is valid during the call only.
+    virtual void onMessage(const MessageHeader& header, std::string_view body) = 0;
     virtual void onConnect() {}
     // On the worker, once per connection that the peer closed or that broke.
     virtual void onDisconnect() {}
@@ -109,7 +110,7 @@ private:
     bool readUntilGrant(SenderReading& reading);
     bool takeGrant();
     void finishConnection(ConnectionEnd end);
-    void dispatch(const MessageHeader& header, const std::string& body);
+    void dispatch(const MessageHeader& header, std::string_view body);
     bool awaitGrant();
     void startReceiving();
     void stopReceiving();

@@ -83,7 +83,7 @@ MessageHeader CIoctlProtocolClient::lastReplyHeader() const {
     return m_lastReplyHeader;
 }
 
-void CIoctlProtocolClient::onMessage(const MessageHeader& header, const std::string& body) {
+void CIoctlProtocolClient::onMessage(const MessageHeader& header, std::string_view body) {
     if (header.get(keys::kReply) == keys::kIoctlReply) {
         std::lock_guard<std::mutex> lock(m_replyMutex);
         if (m_replyBuffer != nullptr) {

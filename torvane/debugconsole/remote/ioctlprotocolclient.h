@@ -34,7 +34,7 @@ public:
     MessageHeader lastReplyHeader() const;
 
 protected:
-    void onMessage(const MessageHeader& header, const std::string& body) override;
+    void onMessage(const MessageHeader& header, std::string_view body) override;
 
 private:
     void setReplyBuffer(OidRequest* request);
