@@ -160,9 +160,9 @@ public:
             return;
         }
         const double kNsPerSecond = 1e9;
-        std::printf("IOCTL round trips/s %.0f, raw TCP round trips/s %.0f, IOCTL/raw = %.2f\n",
-                    kNsPerSecond / ioctl->second, kNsPerSecond / raw->second,
-                    raw->second / ioctl->second);
+        std::printf(
+            "IOCTL round trips/s %.0f, raw TCP round trips/s %.0f, IOCTL time / raw time = %.2f\n",
+            kNsPerSecond / ioctl->second, kNsPerSecond / raw->second, ioctl->second / raw->second);
     }
 
 private:
