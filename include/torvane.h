@@ -38,9 +38,10 @@ typedef void (*mivo_disconnect_cb)(uint32_t reason);
  * none is open. Returns MIVO_OK when an adapter is open afterwards, else MIVO_ERR_NO_ADAPTER.
  * A null name returns MIVO_ERR_NO_ADAPTER.
  * Routed to a remote console, the name goes to the console, whose library opens it the same
- * way; the console's adapter is shared by all its clients, so a switch there holds for them
- * all. A name of more than 255 bytes or with control characters returns MIVO_ERR_NO_ADAPTER
- * there, as does any name but a search with a console that predates names. */
+ * way, except that a search there always runs the check (MIVO_OK when its adapter answers it);
+ * the console's adapter is shared by all its clients, so a switch there holds for them all. A name
+ * of more than 255 bytes or with control characters returns MIVO_ERR_NO_ADAPTER there, as does any
+ * name but a search with a console that predates names. */
 MIVO_API int mivo_connect(const char* name);
 
 /* Closes the adapter link, open or not. Returns MIVO_OK. */

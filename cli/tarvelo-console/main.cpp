@@ -3,13 +3,16 @@
 // until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ConsoleOptions.h"
 #include "ConsoleServer.h"
+#include "platform/IoctlFrame.h"
 #include "platform/SecretMemory.h"
 #include "torvane.h"
 
@@ -37,6 +40,18 @@ void printUsage(FILE* out) {
         "Exit status: 0 after SIGINT or SIGTERM, 1 when serving fails, 2 for a usage error.\n",
         ConsoleServer::kDefaultMaxPeers, ConsoleOptions::kDefaultAddress,
         ConsoleOptions::kDefaultPort);
+}
+
+// A search runs the adapter check, which also opens an adapter when none is open, so that the
+// answer says whether the adapter answers now; a name opens (or switches to) that adapter.
+int openAdapter(const std::string& adapterName) {
+    if (!adapterName.empty()) {
+        return mivo_connect(adapterName.c_str());
+    }
+    auto check = std::make_unique<OidRequest>();
+    std::memset(check.get(), 0, sizeof(OidRequest));
+    check->code = platform::ioctl::kAdapterCheckCode;
+    return mivo_exec_oid(check.get()) == MIVO_OK ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
 }
 
 void logLine(const std::string& line) {
@@ -113,8 +128,7 @@ int main(int argc, char** argv) {
             platform::wipeSecret(*options.token);  // the matcher keeps only its hash
         }
         ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
-                             [](const std::string& name) { return mivo_connect(name.c_str()); },
-                             std::move(token), logLine);
+                             openAdapter, std::move(token), logLine);
         server.listen(options.listenAddress, options.listenPort);
         std::printf("tarvelo-console: listening on %s:%d\n", options.listenAddress.c_str(),
                     server.listeningPort());

@@ -90,6 +90,9 @@ void MessageTransferProtocol::listen(const std::string& localAddress, int port) 
 
 bool MessageTransferProtocol::acceptFrom(ServerSocket& listener) {
     m_mode = Mode::Peer;
+    // A peer end never listens or connects: those descriptors go at once.
+    m_listeningSocket.close();
+    m_connectingSocket.close();
     if (!acceptPeer(listener)) {
         return false;
     }
@@ -238,7 +241,6 @@ void MessageTransferProtocol::execute() {
             break;
         case Mode::Peer:
             servePeer();
-            closeAcceptedPeer();
             break;
         case Mode::None:
             break;
@@ -251,7 +253,6 @@ void MessageTransferProtocol::acceptLoop() {
             continue;
         }
         servePeer();
-        closeAcceptedPeer();
     }
     closeAcceptedPeer();
 }
@@ -285,6 +286,8 @@ void MessageTransferProtocol::servePeer() {
         onConnect();
         end = receiveUntilEnd(m_acceptedSocket);
     });
+    // The descriptor is gone by the time the end is reported.
+    closeAcceptedPeer();
     runGuarded("disconnect", [&] { finishConnection(end); });
 }
 
