@@ -35,7 +35,9 @@ bool CIoctlProtocolClient::sendIoctlRequest(OidRequest* request) {
     m_replyEvent.reset();
 
     MessageHeader header = commandHeader(keys::kIoctlCommand);
-    std::string_view body(reinterpret_cast<const char*>(request), sizeof(OidRequest));
+    // A copy goes out: the reply is written into the record, possibly by the worker, and must
+    // not meet a send still reading it.
+    const std::string body(reinterpret_cast<const char*>(request), sizeof(OidRequest));
     if (!sendMessage(header, body, MessageKind::DemandsReply)) {
         return false;
     }
