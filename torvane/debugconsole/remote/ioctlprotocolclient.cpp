@@ -89,7 +89,10 @@ void CIoctlProtocolClient::onMessage(const MessageHeader& header, std::string_vi
     if (header.get(keys::kReply) == keys::kIoctlReply) {
         std::lock_guard<std::mutex> lock(m_replyMutex);
         if (m_replyBuffer != nullptr) {
-            std::memcpy(m_replyBuffer, body.data(), std::min(body.size(), sizeof(OidRequest)));
+            // An empty body may have no bytes behind it at all.
+            if (!body.empty()) {
+                std::memcpy(m_replyBuffer, body.data(), std::min(body.size(), sizeof(OidRequest)));
+            }
             m_lastReplyHeader = header;
         }
     } else if (header.get(keys::kGrantReply) == keys::kTrue) {
