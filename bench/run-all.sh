@@ -100,7 +100,7 @@ io = medians("bench_ioctl_loopback")
 r = io["BM_IoctlRoundTrip"][0] / io["BM_RawTcpRoundTrip"][0]
 add("IOCTL round trip over loopback", f"{1 / io['BM_IoctlRoundTrip'][0]:.0f}/s ({us(io['BM_IoctlRoundTrip'][0])})",
     f"raw TCP {1 / io['BM_RawTcpRoundTrip'][0]:.0f}/s ({us(io['BM_RawTcpRoundTrip'][0])})", f"{r:.2f}",
-    "none set (reported)", "-")
+    "<= 1.25x", "met" if r <= 1.25 else "missed")
 
 for script in ("idle-cost", "cold-start", "event-loop-stall", "memory-soak"):
     with open(os.path.join(results, script + ".txt")) as f:

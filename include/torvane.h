@@ -31,11 +31,17 @@ typedef struct OidRequest {
 typedef void (*mivo_connect_cb)(void);
 typedef void (*mivo_disconnect_cb)(uint32_t reason);
 
-/* Opens an adapter. "SEARCH" (exactly, case-sensitive) or "" opens the first registered
- * adapter whose driver answers the library's check request; any other text opens the adapter
- * of that name without a check. An adapter already open is kept. Returns MIVO_OK when an
- * adapter is open afterwards, else MIVO_ERR_NO_ADAPTER. A null name returns
- * MIVO_ERR_NO_ADAPTER. */
+/* Opens an adapter. "SEARCH" (exactly, case-sensitive) or "" keeps an adapter already open,
+ * else opens the first registered adapter whose driver answers the library's check request.
+ * Any other text names an adapter: when it is the one open it is kept; otherwise the open one
+ * is closed and the named one opened without a check (it switches), so that after a failure
+ * none is open. Returns MIVO_OK when an adapter is open afterwards, else MIVO_ERR_NO_ADAPTER.
+ * A null name returns MIVO_ERR_NO_ADAPTER.
+ * Routed to a remote console, the name goes to the console, whose library opens it the same
+ * way, except that a search there always runs the check (MIVO_OK when its adapter answers it);
+ * the console's adapter is shared by all its clients, so a switch there holds for them all. A name
+ * of more than 255 bytes or with control characters returns MIVO_ERR_NO_ADAPTER there, as does any
+ * name but a search with a console that predates names. */
 MIVO_API int mivo_connect(const char* name);
 
 /* Closes the adapter link, open or not. Returns MIVO_OK. */

@@ -120,7 +120,7 @@ void BM_IoctlRoundTrip(benchmark::State& state) {
             request.status = MIVO_STATUS_ACCEPTED;
             return MIVO_OK;
         },
-        std::nullopt, [](const std::string&) {});
+        [](const std::string&) { return MIVO_OK; }, std::nullopt, [](const std::string&) {});
     console.listen("127.0.0.1", 0);
     CIoctlProtocolClient client;
     client.connect("127.0.0.1", console.listeningPort());
@@ -160,9 +160,9 @@ public:
             return;
         }
         const double kNsPerSecond = 1e9;
-        std::printf("IOCTL round trips/s %.0f, raw TCP round trips/s %.0f, IOCTL/raw = %.2f\n",
-                    kNsPerSecond / ioctl->second, kNsPerSecond / raw->second,
-                    raw->second / ioctl->second);
+        std::printf(
+            "IOCTL round trips/s %.0f, raw TCP round trips/s %.0f, IOCTL time / raw time = %.2f\n",
+            kNsPerSecond / ioctl->second, kNsPerSecond / raw->second, ioctl->second / raw->second);
     }
 
 private:

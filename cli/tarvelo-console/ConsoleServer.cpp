@@ -1,72 +1,112 @@
 #include "ConsoleServer.h"
 
-#include <cstring>
-#include <memory>
+#include <cxxabi.h>
 
-#include "ProtocolKeys.h"
+#include "ClientSocket.h"
+#include "ESocketException.h"
 
-namespace keys = protocolkeys;
+namespace {
 
-ConsoleServer::ConsoleServer(RequestExecutor executor, std::optional<TokenMatcher> token,
-                             EventLog log, const ProtocolSettings& settings)
-    : MessageTransferProtocol(settings),
-      m_executor(std::move(executor)),
+// After a hang-up a session sees the end at its next poll at the latest.
+constexpr int kSessionStopTimeoutMs = 4 * MessageTransferProtocol::kPollPeriodMs;
+
+}  // namespace
+
+ConsoleServer::ConsoleServer(RequestExecutor executor, AdapterConnector connector,
+                             std::optional<TokenMatcher> token, EventLog log,
+                             const ProtocolSettings& settings, size_t maxPeers)
+    : m_executor(std::move(executor)),
+      m_connector(std::move(connector)),
+      m_serialisedExecutor([this](OidRequest& request) {
+          std::lock_guard<std::mutex> lock(m_adapterMutex);
+          return m_executor(request);
+      }),
+      m_serialisedConnector([this](const std::string& adapterName) {
+          std::lock_guard<std::mutex> lock(m_adapterMutex);
+          return m_connector(adapterName);
+      }),
+      m_log(std::move(log)),
+      m_serialisedLog([this](const std::string& line) {
+          std::lock_guard<std::mutex> lock(m_logMutex);
+          m_log(line);
+      }),
       m_token(std::move(token)),
-      m_log(std::move(log)) {}
+      m_settings(settings),
+      m_maxPeers(maxPeers) {}
 
-ConsoleServer::~ConsoleServer() = default;
-
-void ConsoleServer::onConnect() {
-    m_peerRefused = false;
-    m_log("peer connected");
-}
-
-void ConsoleServer::onDisconnect() {
-    m_log("peer disconnected");
-}
-
-bool ConsoleServer::admits(const MessageHeader& header) {
-    if (m_peerRefused) {
-        return false;  // the rest of what a refused peer sent in the same read
+ConsoleServer::~ConsoleServer() {
+    if (m_listening) {
+        stop(true, kSessionStopTimeoutMs);
     }
-    if (!m_token || m_token->matches(header.get(keys::kToken))) {
+    stopSessions();
+}
+
+void ConsoleServer::listen(const std::string& localAddress, int port) {
+    m_listeningSocket.bind(localAddress, port);
+    m_listeningSocket.listen(kBacklog);
+    m_listening = true;
+    resume();
+}
+
+void ConsoleServer::execute() {
+    try {
+        while (!stopRequested()) {
+            bool pending = m_listeningSocket.waitForData(MessageTransferProtocol::kPollPeriodMs);
+            closeEndedSessions();
+            if (pending) {
+                acceptPending();
+            }
+        }
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        stopSessions();
+        throw;
+    }
+    stopSessions();
+}
+
+void ConsoleServer::acceptPending() {
+    if (m_sessions.size() >= m_maxPeers) {
+        refusePending();
+        return;
+    }
+    auto session = std::make_unique<ConsoleSession>(m_serialisedExecutor, m_serialisedConnector,
+                                                    m_token ? &*m_token : nullptr, m_serialisedLog,
+                                                    m_settings);
+    if (session->acceptFrom(m_listeningSocket)) {
+        m_sessions.push_back(std::move(session));
+    }
+}
+
+void ConsoleServer::refusePending() {
+    ClientSocket peer(ClientSocket::WithoutSocket{});
+    try {
+        m_listeningSocket.accept(peer);
+    } catch (const ESocketException&) {
+        return;  // it went away by itself
+    }
+    peer.close();
+    m_serialisedLog("peer refused: " + std::to_string(m_maxPeers) + " peers are served already");
+}
+
+void ConsoleServer::closeEndedSessions() {
+    std::erase_if(m_sessions, [](const std::unique_ptr<ConsoleSession>& session) {
+        if (!session->wait(0)) {
+            return false;
+        }
+        session->stop(true, kSessionStopTimeoutMs);
         return true;
-    }
-    m_peerRefused = true;
-    m_log("peer refused: wrong or missing token");
-    hangUp();
-    return false;
+    });
 }
 
-void ConsoleServer::onMessage(const MessageHeader& header, const std::string& body) {
-    if (!admits(header)) {
-        return;
+void ConsoleServer::stopSessions() {
+    for (auto& session : m_sessions) {
+        session->hangUp();
+        session->stop(false, 0);
     }
-    if (header.get(keys::kCommand) == keys::kIoctlCommand) {
-        answerIoctl(body);
-    } else if (header.get(keys::kDemandsReply) == keys::kTrue) {
-        grantWithResult(MIVO_ERR_EXCHANGE);  // an unknown command must not leave its sender blocked
+    for (auto& session : m_sessions) {
+        session->stop(true, kSessionStopTimeoutMs);
     }
-}
-
-void ConsoleServer::answerIoctl(const std::string& body) {
-    if (body.size() != sizeof(OidRequest)) {
-        m_log("IOCTL refused: the record has " + std::to_string(body.size()) + " bytes");
-        grantWithResult(MIVO_ERR_EXCHANGE);
-        return;
-    }
-    auto record = std::make_unique<OidRequest>();
-    std::memcpy(record.get(), body.data(), sizeof(OidRequest));
-    int result = m_executor(*record);
-    MessageHeader reply;
-    reply.set(keys::kReply, keys::kIoctlReply);
-    reply.set(keys::kResult, std::to_string(result));
-    sendMessage(reply, std::string(reinterpret_cast<const char*>(record.get()), sizeof(OidRequest)),
-                MessageKind::GrantsReply);
-}
-
-void ConsoleServer::grantWithResult(int result) {
-    MessageHeader grant;
-    grant.set(keys::kResult, std::to_string(result));
-    sendMessage(grant, std::string(), MessageKind::GrantsReply);
+    m_sessions.clear();
 }

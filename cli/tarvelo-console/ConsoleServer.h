@@ -1,39 +1,62 @@
 #pragma once
-// The console end of the IOCTL protocol: serves one peer at a time, runs each "IOCTL" record
-// against the local adapter and answers with "reply" = "IOCTL_REPLY", the library's result code
-// in "result", the grant, and the record as the driver left it. With a token, a peer whose
-// command carries another token is disconnected.
-#include <functional>
+// The console's listener: accepts up to a bound of peers at once and serves each on a session
+// of its own, so that a silent or slow peer holds up nobody else. The sessions' requests reach
+// the adapter one at a time. A peer beyond the bound is closed at once, so that it fails
+// quickly instead of waiting for its time-out.
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "MessageTransferProtocol.h"
+#include "ConsoleSession.h"
+#include "ServerSocket.h"
+#include "Thread.h"
 #include "TokenMatcher.h"
-#include "torvane.h"
 
-class ConsoleServer : public MessageTransferProtocol {
+class ConsoleServer : public Thread {
 public:
-    // Runs one record against the adapter and returns the library's result code.
-    using RequestExecutor = std::function<int(OidRequest& request)>;
-    // Receives one line about each peer event.
-    using EventLog = std::function<void(const std::string& line)>;
+    using RequestExecutor = ConsoleSession::RequestExecutor;
+    using AdapterConnector = ConsoleSession::AdapterConnector;
+    using EventLog = ConsoleSession::EventLog;
 
-    ConsoleServer(RequestExecutor executor, std::optional<TokenMatcher> token, EventLog log,
-                  const ProtocolSettings& settings = {});
+    static constexpr size_t kDefaultMaxPeers = 16;
+    static constexpr int kBacklog = 16;
+
+    // Raises ESocketException when the listening socket cannot be created.
+    ConsoleServer(RequestExecutor executor, AdapterConnector connector,
+                  std::optional<TokenMatcher> token, EventLog log,
+                  const ProtocolSettings& settings = {}, size_t maxPeers = kDefaultMaxPeers);
+    // Stops the listener and every session.
     ~ConsoleServer() override;
 
-protected:
-    void onMessage(const MessageHeader& header, const std::string& body) override;
-    void onConnect() override;
-    void onDisconnect() override;
+    // On one local dotted address; raises ESocketException on failure. Starts the worker.
+    void listen(const std::string& localAddress, int port);
+    int listeningPort() const { return m_listeningSocket.port(); }
+
+    void execute() override;
 
 private:
-    bool admits(const MessageHeader& header);
-    void answerIoctl(const std::string& body);
-    void grantWithResult(int result);
+    void acceptPending();
+    void refusePending();
+    void closeEndedSessions();
+    void stopSessions();
 
     RequestExecutor m_executor;
-    std::optional<TokenMatcher> m_token;
+    AdapterConnector m_connector;
+    // What the sessions call: the executor and the connector one request at a time, the log one
+    // line at a time.
+    RequestExecutor m_serialisedExecutor;
+    AdapterConnector m_serialisedConnector;
     EventLog m_log;
-    bool m_peerRefused = false;  // worker only
+    EventLog m_serialisedLog;
+    std::optional<TokenMatcher> m_token;
+    ProtocolSettings m_settings;
+    size_t m_maxPeers;
+    std::mutex m_adapterMutex;
+    std::mutex m_logMutex;
+    ServerSocket m_listeningSocket;
+    bool m_listening = false;
+    std::vector<std::unique_ptr<ConsoleSession>> m_sessions;  // worker only
 };

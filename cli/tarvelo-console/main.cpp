@@ -1,14 +1,18 @@
 // tarvelo-console: the remote debug console. Serves the IOCTL requests of the framed TCP
-// protocol against the local adapter, one peer at a time, until SIGINT or SIGTERM.
+// protocol against the local adapter, for several peers at once and one request at a time,
+// until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ConsoleOptions.h"
 #include "ConsoleServer.h"
+#include "platform/IoctlFrame.h"
 #include "platform/SecretMemory.h"
 #include "torvane.h"
 
@@ -23,7 +27,8 @@ void printUsage(FILE* out) {
         "Usage: tarvelo-console [--listen HOST:PORT] [--token TOKEN | --token-file FILE]\n"
         "\n"
         "Serves IOCTL requests from libtorvane clients (a RemoteConsole element in\n"
-        "their Halvox.xml) against this machine's adapter, one client at a time.\n"
+        "their Halvox.xml) against this machine's adapter: up to %zu clients at once,\n"
+        "their requests in turn; a client beyond that is disconnected at once.\n"
         "\n"
         "  --listen HOST:PORT   dotted IPv4 address and port to listen on\n"
         "                       (default %s:%d; port 0 picks a free one)\n"
@@ -33,7 +38,20 @@ void printUsage(FILE* out) {
         "\n"
         "Without a token only loopback addresses (127.0.0.0/8) are accepted.\n"
         "Exit status: 0 after SIGINT or SIGTERM, 1 when serving fails, 2 for a usage error.\n",
-        ConsoleOptions::kDefaultAddress, ConsoleOptions::kDefaultPort);
+        ConsoleServer::kDefaultMaxPeers, ConsoleOptions::kDefaultAddress,
+        ConsoleOptions::kDefaultPort);
+}
+
+// A search runs the adapter check, which also opens an adapter when none is open, so that the
+// answer says whether the adapter answers now; a name opens (or switches to) that adapter.
+int openAdapter(const std::string& adapterName) {
+    if (!adapterName.empty()) {
+        return mivo_connect(adapterName.c_str());
+    }
+    auto check = std::make_unique<OidRequest>();
+    std::memset(check.get(), 0, sizeof(OidRequest));
+    check->code = platform::ioctl::kAdapterCheckCode;
+    return mivo_exec_oid(check.get()) == MIVO_OK ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
 }
 
 void logLine(const std::string& line) {
@@ -110,7 +128,7 @@ int main(int argc, char** argv) {
             platform::wipeSecret(*options.token);  // the matcher keeps only its hash
         }
         ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
-                             std::move(token), logLine);
+                             openAdapter, std::move(token), logLine);
         server.listen(options.listenAddress, options.listenPort);
         std::printf("tarvelo-console: listening on %s:%d\n", options.listenAddress.c_str(),
                     server.listeningPort());

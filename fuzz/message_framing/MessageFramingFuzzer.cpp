@@ -14,7 +14,7 @@ constexpr size_t kMaxPieceSize = 64;
 void frameInPieces(const uint8_t* data, size_t size, size_t pieceSize,
                    const FramingLimits& limits) {
     MessageFramer framer(limits);
-    auto check = [&](const MessageHeader& header, const std::string& body) {
+    auto check = [&](const MessageHeader& header, std::string_view body) {
         if (body.size() != parseBodyLength(header.get("bodyLength")) ||
             body.size() > limits.maxBodyBytes) {
             std::abort();

@@ -9,9 +9,10 @@ bool isRoutedToRemoteConsole() {
     return core != nullptr && core->remoteConsole().isActive();
 }
 
-int connectRemoteConsole() {
+int connectRemoteConsole(const std::string& adapterName) {
     LibraryLockRelease release(libraryObjects().libraryLock);
-    return CHalvoxCore::instance().remoteConsole().connect() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
+    return CHalvoxCore::instance().remoteConsole().connect(adapterName) ? MIVO_OK
+                                                                        : MIVO_ERR_NO_ADAPTER;
 }
 
 int execOidOnRemoteConsole(OidRequest* request) {

@@ -80,11 +80,14 @@ int CIoctl_if::listAdapters(std::vector<AdapterEntry>& entries) {
 
 bool CIoctl_if::connect(const std::string& adapterName) {
     enumerateAdapters();
-    // An open adapter is kept; opening another over it would leak the open connection.
-    if (isOpen()) {
-        return true;
-    }
     const std::string& prefix = accessState().devicePrefix;
+    // A search, or the name of the open adapter, keeps it; another name switches to that one.
+    if (isOpen()) {
+        if (adapterName.empty() || prefix + adapterName == m_deviceName) {
+            return true;
+        }
+        close();
+    }
     if (!adapterName.empty()) {
         m_deviceName = prefix + adapterName;
         m_handle = W32N_OpenAdapterA(m_deviceName.c_str());

@@ -40,6 +40,9 @@ public:
 
     int enumerateAdapters();
     int listAdapters(std::vector<AdapterEntry>& entries);
+    // Empty name: keeps an open adapter, else opens the first that answers the check. A name:
+    // keeps that adapter when it is the open one, else closes the open one and opens it.
+    // True when an adapter is open afterwards.
     bool connect(const std::string& adapterName);
     void close();
     bool isOpen() const { return m_handle != W32N_INVALID_HANDLE; }

@@ -1,17 +1,19 @@
 #include "IoctlTraceSource.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ioctl_if.h"
 #include "platform/IoctlFrame.h"
-#include "torvane.h"
 
 bool IoctlTraceSource::isOpen() const {
     return m_link.isOpen();
 }
 
 bool IoctlTraceSource::connectBySearch() {
-    return mivo_connect("SEARCH") == MIVO_OK;
+    // Always the local link, even when requests are routed to a remote console: the trace words
+    // are read from it.
+    return m_link.connect(std::string());
 }
 
 bool IoctlTraceSource::read(const uint8_t** bytes, uint32_t* wordCount) {

@@ -1,5 +1,5 @@
 #pragma once
-// The trace words of the adapter link; the reconnect goes through mivo_connect("SEARCH").
+// The trace words of the local adapter link, which it also reopens by search.
 #include "TraceWordSource.h"
 
 class CIoctl_if;

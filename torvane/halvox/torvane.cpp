@@ -2,6 +2,7 @@
 #include "torvane.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CallFrame.h"
@@ -15,6 +16,11 @@ constexpr size_t kNameBufferSize = 2048;
 constinit char g_nameBuffer[kNameBufferSize] = {};
 constexpr char kSearchName[] = "SEARCH";
 
+// The link's name for a connect argument: empty for a search.
+std::string adapterNameOf(const char* name) {
+    return std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
+}
+
 }  // namespace
 
 extern "C" {
@@ -25,14 +31,14 @@ extern "C" {
 // connection keeps a process's requests in order.
 int mivo_connect(const char* name) {
     if (name != nullptr && isRoutedToRemoteConsole()) {
-        return runContained("mivo_connect", MIVO_ERR_NO_ADAPTER, connectRemoteConsole);
+        return runContained("mivo_connect", MIVO_ERR_NO_ADAPTER,
+                            [&] { return connectRemoteConsole(adapterNameOf(name)); });
     }
     return runExport("mivo_connect", MIVO_ERR_NO_ADAPTER, [&] {
         if (name == nullptr) {
             return MIVO_ERR_NO_ADAPTER;
         }
-        std::string adapterName =
-            std::strcmp(name, kSearchName) == 0 ? std::string() : std::string(name);
+        std::string adapterName = adapterNameOf(name);
         CIoctl_if& link = CHalvoxCore::instance().link();
         link.connect(adapterName);
         return link.isOpen() ? MIVO_OK : MIVO_ERR_NO_ADAPTER;

@@ -108,12 +108,48 @@ TEST_F(RemoteConsole, AProgramReachesTheSimulatedAdapterThroughTheConsole) {
     EXPECT_EQ(mivo_remote_console_active(), 0) << "this test program has no RemoteConsole line";
 }
 
+TEST_F(RemoteConsole, AConnectOpensTheNamedAdapterOnTheConsole) {
+    int port = startConsole({});
+    ASSERT_GT(port, 0);
+    writeHalvoxXml(clientDir.path(), port, "");
+    RunResult result = runClient({"connect-to", "Nope", "connect-to", "TarveloSim0", "connect-to",
+                                  "SEARCH", "connect-to", ""});
+    EXPECT_EQ(result.output, "50\n0\n0\n0\n");
+}
+
 TEST_F(RemoteConsole, TwoThreadsOfARoutedProgramShareTheConsoleWithoutStallingIt) {
     // The console runs each request under the library lock that this program's threads take too.
     int port = startConsole({});
     ASSERT_GT(port, 0);
     writeHalvoxXml(clientDir.path(), port, "");
     EXPECT_EQ(runClient({"parallel", "50"}).output, "100\n");
+}
+
+TEST_F(RemoteConsole, ServesSeveralProgramsAtOnceWhileOneOfThemStaysSilent) {
+    int port = startConsole({});
+    ASSERT_GT(port, 0);
+    writeHalvoxXml(clientDir.path(), port, "");
+    const std::string go = clientDir.file("go");
+    auto silent = startClient({"silent", std::to_string(port), "wait-file", go}, "silent.out");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return readFile(clientDir.file("silent.out")) == "connected\n"; }));
+    // Each keeps its connection from its first request on, while the others make theirs.
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (const char* name : {"first.out", "second.out"}) {
+        clients.push_back(startClient({"connect", "wait-file", go, "parallel", "20"}, name));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return readFile(clientDir.file("first.out")) == "0\n" &&
+               readFile(clientDir.file("second.out")) == "0\n";
+    })) << readFile(clientDir.file("first.out"))
+        << readFile(clientDir.file("second.out"));
+    std::ofstream(go) << "go\n";
+    for (auto& client : clients) {
+        EXPECT_EQ(client->wait(std::chrono::seconds(30)), 0);
+    }
+    EXPECT_EQ(readFile(clientDir.file("first.out")), "0\ngo\n40\n");
+    EXPECT_EQ(readFile(clientDir.file("second.out")), "0\ngo\n40\n");
+    EXPECT_EQ(silent->wait(), 0);
 }
 
 TEST_F(RemoteConsole, AWrongTokenIsRefusedAndTheConsoleServesOn) {

@@ -2,11 +2,17 @@
 // prints one line for each.
 //   routed          1 when the library carries requests to a remote console, else 0
 //   connect         the result of mivo_connect("SEARCH")
+//   connect-to NAME the result of mivo_connect(NAME)
 //   set-ssid TEXT   the result of setting the network name
 //   get-ssid        the result and the network name read back
 //   peek7           the result of reading modem register 0 (space 7)
 //   wait-file PATH  waits (up to 20 s) until PATH exists; prints "go"
 //   parallel N      two threads make N requests each at once; prints how many succeeded
+//   silent PORT     opens a TCP connection to 127.0.0.1:PORT that sends nothing and stays open
+//                   until the program ends; prints "connected" or "refused"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <atomic>
 #include <chrono>
@@ -61,6 +67,16 @@ int requestsInParallel(int perThread) {
     return succeeded;
 }
 
+// The descriptor stays open until the process ends.
+bool openSilentConnection(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +87,8 @@ int main(int argc, char** argv) {
             std::printf("%d\n", mivo_remote_console_active());
         } else if (command == "connect") {
             std::printf("%d\n", mivo_connect("SEARCH"));
+        } else if (command == "connect-to" && hasValue) {
+            std::printf("%d\n", mivo_connect(argv[++i]));
         } else if (command == "set-ssid" && hasValue) {
             auto request = makeRequest(kSetSsid, argv[++i]);
             std::printf("%d\n", mivo_exec_oid(request.get()));
@@ -84,6 +102,9 @@ int main(int argc, char** argv) {
             std::printf("%d\n", mivo_modem_peek7(0, &value));
         } else if (command == "parallel" && hasValue) {
             std::printf("%d\n", requestsInParallel(std::atoi(argv[++i])));
+        } else if (command == "silent" && hasValue) {
+            std::printf("%s\n",
+                        openSilentConnection(std::atoi(argv[++i])) ? "connected" : "refused");
         } else if (command == "wait-file" && hasValue) {
             if (!waitForFile(argv[++i])) {
                 return 1;

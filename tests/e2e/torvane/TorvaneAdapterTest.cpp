@@ -108,6 +108,30 @@ TEST_F(Torvane, ConnectNamesAreTakenAsTheyStand) {
     }
 }
 
+TEST_F(Torvane, AConnectToAnotherNameSwitchesAdapters) {
+    // A refuses the driver requests that B carries out, so a request shows which one is open.
+    SimProcess sim(dir.path(), {"--no-private", "A", "B"}, {"A", "B"});
+    ASSERT_TRUE(sim.ready());
+    struct Case {
+        const char* first;
+        const char* second;
+        int connected;
+        int request;
+    } cases[] = {{"B", "A", MIVO_OK, MIVO_ERR_EXCHANGE},
+                 {"A", "B", MIVO_OK, MIVO_OK},
+                 {"B", "B", MIVO_OK, MIVO_OK},
+                 {"A", "SEARCH", MIVO_OK, MIVO_ERR_EXCHANGE},
+                 {"B", "", MIVO_OK, MIVO_OK},
+                 {"B", "Nope", MIVO_ERR_NO_ADAPTER, MIVO_OK}};
+    for (const auto& c : cases) {
+        mivo_disconnect();
+        ASSERT_EQ(mivo_connect(c.first), MIVO_OK) << c.first;
+        EXPECT_EQ(mivo_connect(c.second), c.connected) << c.first << " then " << c.second;
+        auto request = makeRequest(kGetSsid);
+        EXPECT_EQ(mivo_exec_oid(request.get()), c.request) << c.first << " then " << c.second;
+    }
+}
+
 TEST_F(Torvane, WithoutAdaptersEveryCallFailsCleanly) {
     EXPECT_EQ(mivo_connect("SEARCH"), MIVO_ERR_NO_ADAPTER);
     EXPECT_EQ(mivo_get_connection(0), nullptr);

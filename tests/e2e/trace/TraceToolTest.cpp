@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ScriptedDriver.h"
 #include "TestSupport.h"
@@ -97,7 +98,8 @@ TEST_F(TraceTool, PrintsShippedMessagesWithModuleNamesAndFollowsTheLink) {
     driver = std::make_unique<ScriptedDriver>(adapters.path(), "adapter");
     driver->queueTrace(firmware(3, 0x200, {6, 0xFFFFFFC4}) + awake());
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return outputHas("[MLME] \"Associated on channel 6, RSSI -60 dBm\" - (00000006)(0ffffffc4)");
+        return outputHas(
+            "[MLME] \"Associated on channel 6, RSSI -60 dBm\" - (00000006)(0ffffffc4)");
     }));
     EXPECT_EQ(errorLines(), (std::vector<std::string>{"link up", "link down (50)", "link up"}));
 
@@ -145,6 +147,29 @@ TEST_F(TraceTool, ConfigurationInTheCurrentFolderWinsOverTheInstalledOne) {
               (std::vector<std::string>{
                   "[LOCAL] Unknown resource string 00010001 - (00000000)(000000000)",
                   "[Unknown] Unknown resource string 00050003 - (00000000)(000000000)"}));
+}
+
+TEST_F(TraceTool, ARemoteConsoleLineLeavesTheTraceOnTheLocalAdapter) {
+    // Port 1 has no console behind it: a reconnect carried to the console would fail each time.
+    ScriptedDriver driver(adapters.path(), "adapter");
+    std::ofstream(work.file("Halvox.xml"))
+        << "<cfg>\n<RemoteConsole host=\"127.0.0.1\" port=\"1\" timeout=\"500\"/>\n"
+           "<ModulesList name=\"Elements\">\n<M name=\"LOCAL\" tag=\"1\"/>\n"
+           "</ModulesList>\n</cfg>\n";
+    driver.queueTrace(firmware(1, 1) + awake(65));
+    start({"--period", "20"});
+    const std::string first = "[LOCAL] Unknown resource string 00010001 - (00000000)(000000000)";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outputHas(first); }))
+        << testsupport::readFile(errors());
+    // Past two reopen periods, a second batch still arrives over the same link.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    driver.queueTrace(firmware(1, 2) + awake(65));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return outputHas("[LOCAL] Unknown resource string 00010002 - (00000000)(000000000)");
+    }));
+    EXPECT_EQ(errorLines(), std::vector<std::string>{"link up"});
+    tool->signal(SIGINT);
+    EXPECT_EQ(tool->wait(), 0);
 }
 
 TEST_F(TraceTool, StopsAfterItsDurationAndRefusesBadArguments) {

@@ -1,7 +1,11 @@
 // The console end: what it answers, whom it refuses, and its command line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "ConsoleOptions.h"
 #include "ConsoleServer.h"
@@ -14,15 +18,24 @@ namespace {
 using loopback::frame;
 
 struct ConsoleFixture {
-    explicit ConsoleFixture(std::optional<std::string> token = std::nullopt)
+    explicit ConsoleFixture(std::optional<std::string> token = std::nullopt,
+                            size_t maxPeers = ConsoleServer::kDefaultMaxPeers)
         : server(
               [this](OidRequest& request) {
+                  // Two requests on the adapter at once would be a fault of the console.
+                  EXPECT_EQ(running.fetch_add(1), 0);
                   executed++;
                   request.status = MIVO_STATUS_ACCEPTED;
+                  running--;
                   return MIVO_OK;
               },
+              [this](const std::string& name) {
+                  std::lock_guard<std::mutex> lock(namesMutex);
+                  names.push_back(name);
+                  return name.empty() || name == "Known" ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
+              },
               token ? std::optional<TokenMatcher>(std::in_place, *token) : std::nullopt,
-              [](const std::string&) {}) {
+              [](const std::string&) {}, ProtocolSettings{}, maxPeers) {
         server.listen("127.0.0.1", 0);
     }
     ~ConsoleFixture() { server.stop(true, 5000); }
@@ -31,6 +44,9 @@ struct ConsoleFixture {
     }
 
     std::atomic<int> executed{0};
+    std::atomic<int> running{0};
+    std::mutex namesMutex;
+    std::vector<std::string> names;
     ConsoleServer server;
 };
 
@@ -53,6 +69,32 @@ TEST(ConsoleServer, AnswersAnIoctlWithTheRecordTheResultAndTheGrant) {
     std::memcpy(&answered, reply->body.data(), sizeof answered);
     EXPECT_EQ(answered.code, 0x80u);
     EXPECT_EQ(answered.status, MIVO_STATUS_ACCEPTED);
+}
+
+TEST(ConsoleServer, OpensTheNamedAdapterForAConnect) {
+    ConsoleFixture console;
+    auto peer = console.connect();
+    struct Case {
+        std::string adapterLine;
+        int result;
+    } cases[] = {{"", MIVO_OK},
+                 {"\r\nadapter=", MIVO_OK},
+                 {"\r\nadapter=Known", MIVO_OK},
+                 {"\r\nadapter=Nope", MIVO_ERR_NO_ADAPTER},
+                 {"\r\nadapter=Kn\town", MIVO_ERR_NO_ADAPTER},
+                 {"\r\nadapter=" + std::string(256, 'n'), MIVO_ERR_NO_ADAPTER}};
+    for (const auto& c : cases) {
+        peer->sendAll(frame("command=CONNECT\r\ndemandsReply=true" + c.adapterLine));
+        auto reply = peer->readMessage();
+        ASSERT_TRUE(reply) << c.adapterLine;
+        EXPECT_EQ(reply->headerText,
+                  "bodyLength=0\r\ngrantReply=true\r\nreply=CONNECT_REPLY\r\nresult=" +
+                      std::to_string(c.result))
+            << c.adapterLine;
+    }
+    std::lock_guard<std::mutex> lock(console.namesMutex);
+    EXPECT_EQ(console.names, (std::vector<std::string>{"", "", "Known", "Nope"}))
+        << "an unusable name never reaches the adapter";
 }
 
 TEST(ConsoleServer, GrantsWhatItCannotRunSoThatNoSenderIsLeftWaiting) {
@@ -85,6 +127,58 @@ TEST(ConsoleServer, DisconnectsAPeerWithoutTheRightTokenAndServesTheNext) {
     good->sendAll(frame("bodyLength=15376\r\ncommand=IOCTL\r\ntoken=s3cret", record(0x80)));
     ASSERT_TRUE(good->readMessage());
     EXPECT_EQ(console.executed, 1);
+}
+
+const std::string kIoctl =
+    frame("bodyLength=15376\r\ncommand=IOCTL\r\ndemandsReply=true", record(0x80));
+
+TEST(ConsoleServer, ServesPeersAtOnceWhileOthersStallOrHammer) {
+    ConsoleFixture console;
+    // Held open all along: one that never sends, one stopped inside a message.
+    auto silent = console.connect();
+    auto stalled = console.connect();
+    ASSERT_TRUE(stalled->sendAll("bodyLength=15376\r\ncommand=IOCTL\r\n\r\npartial"));
+    std::vector<std::unique_ptr<loopback::Connection>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(console.connect());
+    }
+    constexpr int kRounds = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (auto& peer : peers) {
+        threads.emplace_back([&, connection = peer.get()] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (!connection->sendAll(kIoctl) || !connection->readMessage()) {
+                    return;
+                }
+                answered++;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answered, 3 * kRounds);
+    EXPECT_EQ(console.executed, 3 * kRounds);
+    EXPECT_FALSE(silent->seesClose(std::chrono::milliseconds(0))) << "still served";
+}
+
+TEST(ConsoleServer, ClosesAPeerBeyondItsBoundAtOnceAndTakesOneWhenASlotFrees) {
+    ConsoleFixture console(std::nullopt, 2);
+    auto first = console.connect();
+    auto second = console.connect();
+    ASSERT_TRUE(first->sendAll(kIoctl) && first->readMessage());
+    ASSERT_TRUE(second->sendAll(kIoctl) && second->readMessage());
+    auto third = console.connect();
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->seesClose(std::chrono::milliseconds(2000)));
+    first->close();
+    std::unique_ptr<loopback::Connection> fourth;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        fourth = console.connect();
+        return fourth->sendAll(kIoctl) && fourth->readMessage(std::chrono::milliseconds(1000));
+    }));
+    EXPECT_TRUE(second->sendAll(kIoctl) && second->readMessage());
 }
 
 TEST(TokenMatcher, MatchesOnlyTheSameBytes) {

@@ -25,7 +25,7 @@ public:
     std::atomic<int> messages{0};
 
 protected:
-    void onMessage(const MessageHeader& header, const std::string& body) override {
+    void onMessage(const MessageHeader& header, std::string_view body) override {
         CIoctlProtocolClient::onMessage(header, body);
         messages++;
     }

@@ -25,8 +25,8 @@ public:
 
     FramingError feed(const std::string& bytes) {
         return framer.feed(bytes.data(), bytes.size(),
-                           [this](const MessageHeader& header, const std::string& body) {
-                               messages.push_back({header.lines(), body});
+                           [this](const MessageHeader& header, std::string_view body) {
+                               messages.push_back({header.lines(), std::string(body)});
                            });
     }
 
@@ -153,7 +153,7 @@ TEST(MessageFramer, MessagesAtTheBoundsPass) {
 TEST(MessageFramer, ADispatchThatRaisesLeavesTheRestFramable) {
     MessageFramer framer;
     int calls = 0;
-    auto throwing = [&](const MessageHeader&, const std::string&) {
+    auto throwing = [&](const MessageHeader&, std::string_view) {
         if (++calls == 1) {
             throw std::runtime_error("handler failed");
         }

@@ -43,13 +43,13 @@ public:
     std::atomic<int> disconnects{0};
 
 protected:
-    void onMessage(const MessageHeader& header, const std::string& body) override {
+    void onMessage(const MessageHeader& header, std::string_view body) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_received.push_back({header.lines(), body});
+            m_received.push_back({header.lines(), std::string(body)});
         }
         if (m_reaction) {
-            m_reaction(*this, header, body);
+            m_reaction(*this, header, std::string(body));
         }
     }
     void onConnect() override { connects++; }

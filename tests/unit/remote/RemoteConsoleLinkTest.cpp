@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kSetCode = 0x80;
 constexpr int kStopMs = 5000;
+constexpr char kKnownAdapter[] = "Known";
 
 // Stands in for the console machine's adapter.
 class ScriptedAdapter {
@@ -33,21 +34,36 @@ public:
         request.data[0] = 0xA5;
         return MIVO_OK;
     }
+    // As the console's library: a search runs the adapter check, a name opens that adapter.
+    int connect(const std::string& name) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_names.push_back(name);
+        if (name.empty()) {
+            m_codes.push_back(platform::ioctl::kAdapterCheckCode);
+        }
+        return !failing && (name.empty() || name == kKnownAdapter) ? MIVO_OK : MIVO_ERR_NO_ADAPTER;
+    }
     std::vector<uint32_t> codes() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_codes;
+    }
+    std::vector<std::string> names() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_names;
     }
     std::atomic<bool> failing{false};
 
 private:
     std::mutex m_mutex;
     std::vector<uint32_t> m_codes;
+    std::vector<std::string> m_names;
 };
 
 class TestConsole {
 public:
     TestConsole(ScriptedAdapter& adapter, std::optional<std::string> token, int port = 0)
         : m_server([&adapter](OidRequest& request) { return adapter.execute(request); },
+                   [&adapter](const std::string& name) { return adapter.connect(name); },
                    token ? std::optional<TokenMatcher>(std::in_place, *token) : std::nullopt,
                    [](const std::string&) {}) {
         m_server.listen("127.0.0.1", port);
@@ -93,6 +109,62 @@ TEST(RemoteConsoleLink, CarriesRequestsToTheConsolesAdapterAndBack) {
     EXPECT_EQ(request->data[1], 0x42) << "the rest of the record made the round trip";
     EXPECT_EQ(adapter.codes(),
               (std::vector<uint32_t>{platform::ioctl::kAdapterCheckCode, kSetCode}));
+}
+
+TEST(RemoteConsoleLink, ConnectHasTheConsoleOpenTheNamedAdapter) {
+    ScriptedAdapter adapter;
+    TestConsole console(adapter, std::nullopt);
+    RemoteConsoleLink link;
+    link.configure(consoleAt(console.port()));
+    struct Case {
+        std::string name;
+        bool opened;
+        bool reachesConsole;
+    } cases[] = {{"", true, true},
+                 {kKnownAdapter, true, true},
+                 {"Nope", false, true},
+                 {std::string(255, 'n'), false, true},
+                 {std::string(256, 'n'), false, false},
+                 {"Known\r\ncommand=IOCTL", false, false},
+                 {std::string("Kno\0wn", 6), false, false}};
+    std::vector<std::string> expectedNames;
+    for (const auto& c : cases) {
+        EXPECT_EQ(link.connect(c.name), c.opened) << c.name;
+        if (c.reachesConsole) {
+            expectedNames.push_back(c.name);
+        }
+    }
+    EXPECT_EQ(adapter.names(), expectedNames);
+    EXPECT_EQ(adapter.codes(), std::vector<uint32_t>{platform::ioctl::kAdapterCheckCode})
+        << "nothing but the search's check ran";
+}
+
+TEST(RemoteConsoleLink, AConsoleWithoutNamesIsStillSearchedButRefusesAName) {
+    loopback::Listener oldConsole;
+    RemoteConsoleLink link;
+    link.configure(consoleAt(oldConsole.port()));
+    auto searched = std::async(std::launch::async, [&] { return link.connect(""); });
+    auto peer = oldConsole.accept();
+    ASSERT_TRUE(peer);
+    auto connect = peer->readMessage();
+    ASSERT_TRUE(connect);
+    EXPECT_NE(connect->headerText.find("command=CONNECT"), std::string::npos);
+    peer->sendAll(loopback::frame("bodyLength=0\r\ngrantReply=true\r\nresult=21"));
+    auto check = peer->readMessage();
+    ASSERT_TRUE(check);
+    ASSERT_EQ(check->body.size(), sizeof(OidRequest));
+    uint32_t code = 0;
+    std::memcpy(&code, check->body.data(), sizeof code);
+    EXPECT_EQ(code, platform::ioctl::kAdapterCheckCode);
+    peer->sendAll(loopback::frame(
+        "bodyLength=15376\r\ngrantReply=true\r\nreply=IOCTL_REPLY\r\nresult=0", check->body));
+    EXPECT_TRUE(searched.get());
+
+    auto named = std::async(std::launch::async, [&] { return link.connect(kKnownAdapter); });
+    ASSERT_TRUE(peer->readMessage());
+    peer->sendAll(loopback::frame("bodyLength=0\r\ngrantReply=true\r\nresult=21"));
+    EXPECT_FALSE(named.get());
+    EXPECT_FALSE(peer->readMessage(std::chrono::milliseconds(200))) << "no check for a name";
 }
 
 TEST(RemoteConsoleLink, AFailureOfTheConsolesOwnAdapterFailsTheRequestButKeepsTheConnection) {

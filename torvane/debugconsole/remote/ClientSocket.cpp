@@ -62,5 +62,6 @@ void ClientSocket::connect(const std::string& host, int port) {
         // A send time-out bounds the connect too; it then reports EINPROGRESS.
         throw ESocketException("connect() failed", code == EINPROGRESS ? ETIMEDOUT : code);
     }
+    sendWithoutDelay();
     readLocalName();
 }

@@ -30,68 +30,92 @@ FramingError MessageFramer::feed(const char* bytes, size_t size, const Dispatch&
     if (m_error != FramingError::None) {
         return m_error;
     }
-    m_pending.append(bytes, size);
+    // Messages that arrive whole are framed where they lie; only a rest is kept.
+    const bool inPlace = m_pending.empty();
+    if (!inPlace) {
+        m_pending.append(bytes, size);
+    }
+    const std::string_view input = inPlace ? std::string_view(bytes, size) : m_pending;
+    size_t consumed = 0;
+    struct KeepRest {
+        MessageFramer& framer;
+        std::string_view input;
+        const size_t& consumed;
+        bool inPlace;
+        ~KeepRest() {
+            if (inPlace) {
+                framer.m_pending.assign(input.substr(consumed));
+            } else {
+                framer.m_pending.erase(0, consumed);
+            }
+        }
+    } keepRest{*this, input, consumed, inPlace};
     for (;;) {
-        bool framed = m_phase == Phase::Header ? frameHeader(dispatch) : frameBody(dispatch);
-        if (m_error != FramingError::None || !framed) {
+        std::string_view rest = input.substr(consumed);
+        size_t taken = m_phase == Phase::Header ? frameHeader(rest, consumed, dispatch)
+                                                : frameBody(rest, consumed, dispatch);
+        if (m_error != FramingError::None || taken == 0) {
             return m_error;
         }
     }
 }
 
-bool MessageFramer::frameHeader(const Dispatch& dispatch) {
+size_t MessageFramer::frameHeader(std::string_view input, size_t& consumed,
+                                  const Dispatch& dispatch) {
     // The terminator may straddle the bytes already searched.
     size_t from = m_scannedBytes >= kHeaderTerminator.size() - 1
                       ? m_scannedBytes - (kHeaderTerminator.size() - 1)
                       : 0;
-    size_t end = m_pending.find(kHeaderTerminator, from);
-    if (end == std::string::npos) {
-        m_scannedBytes = m_pending.size();
-        m_error = checkUnfinishedHeader();
-        return false;
+    size_t end = input.find(kHeaderTerminator, from);
+    if (end == std::string_view::npos) {
+        m_scannedBytes = input.size();
+        m_error = checkUnfinishedHeader(input);
+        return 0;
     }
-    std::string_view text(m_pending.data(), end);
+    std::string_view text = input.substr(0, end);
     m_error = checkHeaderText(text);
     if (m_error != FramingError::None) {
-        return false;
+        return 0;
     }
     m_header.parse(text);
-    m_pending.erase(0, end + kHeaderTerminator.size());
+    const size_t taken = end + kHeaderTerminator.size();
+    consumed += taken;
     m_scannedBytes = 0;
     m_bodyLength = parseBodyLength(m_header.get(kBodyLengthKey));
     if (m_bodyLength > m_limits.maxBodyBytes) {
         m_error = FramingError::BodyTooLarge;
-        return false;
+        return 0;
     }
     if (m_bodyLength == 0) {
-        deliver(std::string(), dispatch);
+        deliver(std::string_view(), dispatch);
     } else {
         m_phase = Phase::Body;
     }
-    return true;
+    return taken;
 }
 
-bool MessageFramer::frameBody(const Dispatch& dispatch) {
-    if (m_pending.size() < m_bodyLength) {
-        return false;
+size_t MessageFramer::frameBody(std::string_view input, size_t& consumed,
+                                const Dispatch& dispatch) {
+    if (input.size() < m_bodyLength) {
+        return 0;
     }
-    std::string body = m_pending.substr(0, m_bodyLength);
-    m_pending.erase(0, m_bodyLength);
+    std::string_view body = input.substr(0, m_bodyLength);
+    consumed += m_bodyLength;
     m_phase = Phase::Header;
     deliver(body, dispatch);
-    return true;
+    return body.size();
 }
 
-FramingError MessageFramer::checkUnfinishedHeader() const {
+FramingError MessageFramer::checkUnfinishedHeader(std::string_view input) const {
     // Up to three bytes may still be the start of the terminator.
-    if (m_pending.size() > m_limits.maxHeaderBytes + kHeaderTerminator.size() - 1) {
+    if (input.size() > m_limits.maxHeaderBytes + kHeaderTerminator.size() - 1) {
         return FramingError::HeaderTooLarge;
     }
-    size_t lastSeparator = m_pending.rfind(kLineSeparator);
+    size_t lastSeparator = input.rfind(kLineSeparator);
     size_t lineStart =
-        lastSeparator == std::string::npos ? 0 : lastSeparator + kLineSeparator.size();
+        lastSeparator == std::string_view::npos ? 0 : lastSeparator + kLineSeparator.size();
     // One byte may still be the CR of the line's separator.
-    if (m_pending.size() - lineStart > m_limits.maxHeaderLineBytes + 1) {
+    if (input.size() - lineStart > m_limits.maxHeaderLineBytes + 1) {
         return FramingError::HeaderLineTooLong;
     }
     return FramingError::None;
@@ -115,7 +139,7 @@ FramingError MessageFramer::checkHeaderText(std::string_view text) const {
     }
 }
 
-void MessageFramer::deliver(const std::string& body, const Dispatch& dispatch) {
+void MessageFramer::deliver(std::string_view body, const Dispatch& dispatch) {
     MessageHeader header = std::move(m_header);
     m_header.clear();
     ++m_messagesFramed;

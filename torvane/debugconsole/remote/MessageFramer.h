@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "MessageHeader.h"
 
@@ -21,7 +22,8 @@ const char* framingErrorText(FramingError error);
 
 class MessageFramer {
 public:
-    using Dispatch = std::function<void(const MessageHeader& header, const std::string& body)>;
+    // The body lies in the framer's buffer or the caller's bytes: valid during the call only.
+    using Dispatch = std::function<void(const MessageHeader& header, std::string_view body)>;
 
     explicit MessageFramer(const FramingLimits& limits = {});
 
@@ -38,12 +40,14 @@ public:
 private:
     enum class Phase { Header, Body };
 
-    // Each returns false when more bytes are needed or a bound was broken.
-    bool frameHeader(const Dispatch& dispatch);
-    bool frameBody(const Dispatch& dispatch);
-    FramingError checkUnfinishedHeader() const;
+    // Each frames from the start of input and returns how many bytes it took: 0 when more are
+    // needed or a bound was broken. `consumed` grows before any dispatch, so that a dispatch that
+    // raises leaves the taken bytes taken.
+    size_t frameHeader(std::string_view input, size_t& consumed, const Dispatch& dispatch);
+    size_t frameBody(std::string_view input, size_t& consumed, const Dispatch& dispatch);
+    FramingError checkUnfinishedHeader(std::string_view input) const;
     FramingError checkHeaderText(std::string_view text) const;
-    void deliver(const std::string& body, const Dispatch& dispatch);
+    void deliver(std::string_view body, const Dispatch& dispatch);
 
     FramingLimits m_limits;
     std::string m_pending;

@@ -1,10 +1,10 @@
 #include "MessageTransferProtocol.h"
 
 #include <cxxabi.h>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "ESocketException.h"
 #include "ProtocolKeys.h"
@@ -15,6 +15,8 @@ namespace keys = protocolkeys;
 namespace {
 
 constexpr char kHeaderTerminator[] = "\r\n\r\n";
+// The longest a client's sender blocks in one read before it looks at its grant time-out again.
+constexpr int kSenderReadSliceMs = 50;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -46,8 +48,7 @@ MessageTransferProtocol::MessageTransferProtocol(const ProtocolSettings& setting
                                                  std::shared_ptr<HostResolver> resolver)
     : m_settings(settings),
       m_connectingSocket(resolver),
-      m_acceptedSocket(ClientSocket::WithoutSocket{}, resolver),
-      m_grantEvent(nullptr, true, false) {}
+      m_acceptedSocket(ClientSocket::WithoutSocket{}, resolver) {}
 
 MessageTransferProtocol::~MessageTransferProtocol() = default;
 
@@ -59,6 +60,12 @@ void MessageTransferProtocol::connect(const std::string& host, int port) {
     }
     m_connectingSocket.setSendTimeout(m_settings.sendTimeoutMs);
     m_connectingSocket.connect(host, port);
+    // A client times only a message that has begun: its server may be silent for long. Its
+    // senders wait in their reads in short slices, so that a grant time-out is kept closely.
+    m_connectingSocket.setReceiveTimeout(kSenderReadSliceMs);
+    m_reader =
+        std::make_unique<ConnectionReader>(m_settings.limits, m_settings.messageTimeoutMs, false,
+                                           ConnectionReader::Sharing::Shared, kSenderReadSliceMs);
     m_connected.store(true);
     startReceiving();
     resume();
@@ -81,7 +88,19 @@ void MessageTransferProtocol::listen(const std::string& localAddress, int port) 
     resume();
 }
 
-bool MessageTransferProtocol::sendMessage(MessageHeader& header, const std::string& body,
+bool MessageTransferProtocol::acceptFrom(ServerSocket& listener) {
+    m_mode = Mode::Peer;
+    // A peer end never listens or connects: those descriptors go at once.
+    m_listeningSocket.close();
+    m_connectingSocket.close();
+    if (!acceptPeer(listener)) {
+        return false;
+    }
+    resume();
+    return true;
+}
+
+bool MessageTransferProtocol::sendMessage(MessageHeader& header, std::string_view body,
                                           MessageKind kind) {
     header.set(keys::kBodyLength, std::to_string(body.size()));
     switch (kind) {
@@ -94,27 +113,100 @@ bool MessageTransferProtocol::sendMessage(MessageHeader& header, const std::stri
             header.set(keys::kGrantReply, keys::kTrue);
             break;
     }
-    std::string wire = header.lines();
-    wire += kHeaderTerminator;
-    wire += body;
+    std::string head = header.lines();
+    head += kHeaderTerminator;
+    // A client's sender reads its own grant; it counts itself in before the reply can arrive, so
+    // that the worker leaves the reply to it. A dispatch that demands a reply cannot read: it
+    // runs inside a read.
+    const bool readsOwnGrant = kind == MessageKind::DemandsReply && m_mode == Mode::Client &&
+                               m_reader != nullptr && !m_reader->readingOnThisThread();
+    std::optional<SenderReading> reading;
+    if (readsOwnGrant) {
+        reading.emplace(*this);
+    }
     {
         std::lock_guard<std::mutex> lock(m_connectionMutex);
         if (m_currentConnection == nullptr) {
             throw ESocketException("send", ENOTCONN);
         }
-        m_currentConnection->send(wire);
+        m_currentConnection->send(head, body);
     }
-    return kind != MessageKind::DemandsReply || awaitGrant();
+    if (kind != MessageKind::DemandsReply) {
+        return true;
+    }
+    return readsOwnGrant ? readUntilGrant(*reading) : awaitGrant();
+}
+
+MessageTransferProtocol::SenderReading::SenderReading(MessageTransferProtocol& protocol)
+    : m_protocol(protocol) {
+    std::lock_guard<std::mutex> lock(m_protocol.m_sendersMutex);
+    ++m_protocol.m_sendersReading;
+}
+
+MessageTransferProtocol::SenderReading::~SenderReading() {
+    {
+        std::lock_guard<std::mutex> lock(m_protocol.m_sendersMutex);
+        --m_protocol.m_sendersReading;
+    }
+    if (m_connectionEnded) {
+        m_protocol.m_sendersChanged.notify_all();  // the worker reports the end
+    }
 }
 
 bool MessageTransferProtocol::awaitGrant() {
+    std::unique_lock<std::mutex> lock(m_grantMutex);
     // Once nobody receives, only a grant already in hand can end the wait.
-    int timeoutMs = m_receiving.load() ? m_settings.grantTimeoutMs : 0;
-    if (!m_grantEvent.wait(timeoutMs)) {
-        return false;
+    auto ended = [this] { return m_grantArrived || !m_receiving; };
+    if (m_settings.grantTimeoutMs < 0) {
+        m_grantChanged.wait(lock, ended);
+    } else {
+        m_grantChanged.wait_for(lock, std::chrono::milliseconds(m_settings.grantTimeoutMs), ended);
     }
-    m_grantEvent.reset();
-    return m_grantArrived.exchange(false);
+    return std::exchange(m_grantArrived, false);
+}
+
+bool MessageTransferProtocol::takeGrant() {
+    std::lock_guard<std::mutex> lock(m_grantMutex);
+    return std::exchange(m_grantArrived, false);
+}
+
+bool MessageTransferProtocol::readUntilGrant(SenderReading& reading) {
+    const MessageFramer::Dispatch deliver =
+        [this](const MessageHeader& header, std::string_view body) { dispatch(header, body); };
+    auto settled = [this] {
+        std::lock_guard<std::mutex> lock(m_grantMutex);
+        return m_grantArrived || !m_receiving;
+    };
+    const auto started = SteadyClock::now();
+    for (;;) {
+        int waitMs = kPollPeriodMs;
+        if (m_settings.grantTimeoutMs >= 0) {
+            auto left =
+                std::chrono::milliseconds(m_settings.grantTimeoutMs) -
+                std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
+            if (left.count() <= 0) {
+                return takeGrant();
+            }
+            waitMs = static_cast<int>(std::min<int64_t>(left.count(), kPollPeriodMs));
+        }
+        ConnectionReader::Outcome outcome = ConnectionReader::Outcome::Broken;
+        runGuarded("receive", [&] {
+            outcome = m_reader->readUnless(m_connectingSocket, waitMs, deliver, settled);
+        });
+        switch (outcome) {
+            case ConnectionReader::Outcome::Satisfied:
+                return takeGrant();
+            case ConnectionReader::Outcome::Closed:
+            case ConnectionReader::Outcome::Broken:
+                // The worker sees the shut connection and reports its end.
+                hangUp();
+                reading.connectionEnded();
+                return takeGrant();
+            case ConnectionReader::Outcome::NothingYet:
+            case ConnectionReader::Outcome::Read:
+                break;
+        }
+    }
 }
 
 void MessageTransferProtocol::hangUp() {
@@ -125,15 +217,18 @@ void MessageTransferProtocol::hangUp() {
 }
 
 void MessageTransferProtocol::startReceiving() {
-    m_grantArrived.store(false);
-    m_grantEvent.reset();
-    m_receiving.store(true);
+    std::lock_guard<std::mutex> lock(m_grantMutex);
+    m_grantArrived = false;
+    m_receiving = true;
 }
 
 void MessageTransferProtocol::stopReceiving() {
     // Wakes a sender waiting for a grant that can no longer come.
-    m_receiving.store(false);
-    m_grantEvent.set();
+    {
+        std::lock_guard<std::mutex> lock(m_grantMutex);
+        m_receiving = false;
+    }
+    m_grantChanged.notify_all();
 }
 
 void MessageTransferProtocol::execute() {
@@ -144,6 +239,9 @@ void MessageTransferProtocol::execute() {
         case Mode::Server:
             acceptLoop();
             break;
+        case Mode::Peer:
+            servePeer();
+            break;
         case Mode::None:
             break;
     }
@@ -151,19 +249,18 @@ void MessageTransferProtocol::execute() {
 
 void MessageTransferProtocol::acceptLoop() {
     while (!stopRequested()) {
-        if (!m_listeningSocket.waitForData(kPollPeriodMs) || !acceptPeer()) {
+        if (!m_listeningSocket.waitForData(kPollPeriodMs) || !acceptPeer(m_listeningSocket)) {
             continue;
         }
         servePeer();
-        closeAcceptedPeer();
     }
     closeAcceptedPeer();
 }
 
-bool MessageTransferProtocol::acceptPeer() {
+bool MessageTransferProtocol::acceptPeer(ServerSocket& listener) {
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     try {
-        m_listeningSocket.accept(m_acceptedSocket);
+        listener.accept(m_acceptedSocket);
     } catch (const ESocketException& error) {
         if (isTransientAcceptError(error.errorCode())) {
             return false;
@@ -171,6 +268,12 @@ bool MessageTransferProtocol::acceptPeer() {
         throw;
     }
     m_acceptedSocket.setSendTimeout(m_settings.sendTimeoutMs);
+    m_acceptedSocket.setReceiveTimeout(kPollPeriodMs);
+    // A served peer must complete a message within the limit of its acceptance or of its last
+    // message, so an idle peer cannot hold a serving place.
+    m_reader =
+        std::make_unique<ConnectionReader>(m_settings.limits, m_settings.messageTimeoutMs, true,
+                                           ConnectionReader::Sharing::OneReader, kPollPeriodMs);
     m_currentConnection = &m_acceptedSocket;
     m_connected.store(true);
     startReceiving();
@@ -183,6 +286,8 @@ void MessageTransferProtocol::servePeer() {
         onConnect();
         end = receiveUntilEnd(m_acceptedSocket);
     });
+    // The descriptor is gone by the time the end is reported.
+    closeAcceptedPeer();
     runGuarded("disconnect", [&] { finishConnection(end); });
 }
 
@@ -207,57 +312,37 @@ MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveUntilEnd(
 }
 
 MessageTransferProtocol::ConnectionEnd MessageTransferProtocol::receiveLoop(Socket& connection) {
-    MessageFramer framer(m_settings.limits);
-    std::array<char, kReadSize> buffer;
     const MessageFramer::Dispatch deliver =
-        [this](const MessageHeader& header, const std::string& body) { dispatch(header, body); };
-    // A server's peer must complete a message within the limit of its acceptance or of its last
-    // message, so an idle peer cannot hold the only serving slot; a client times only a message
-    // that has begun.
-    const bool idleIsTimed = m_mode == Mode::Server;
-    SteadyClock::time_point clockStarted = SteadyClock::now();
-    bool timing = idleIsTimed;
-    uint64_t framedBefore = 0;
-    bool bufferFilled = false;
+        [this](const MessageHeader& header, std::string_view body) { dispatch(header, body); };
     while (!stopRequested()) {
-        // A full read suggests more is pending: try for it before paying for a readiness wait.
-        std::optional<size_t> received;
-        if (bufferFilled) {
-            received = connection.recvIfReady(buffer.data(), buffer.size());
+        if (m_mode == Mode::Client && !waitWhileSendersRead()) {
+            continue;
         }
-        if (!received && connection.waitForData(kPollPeriodMs)) {
-            received = connection.recv(buffer.data(), buffer.size());
-        }
-        bufferFilled = received && *received == buffer.size();
-        if (received) {
-            size_t count = *received;
-            if (count == 0) {
+        switch (m_reader->read(connection, kPollPeriodMs, deliver)) {
+            case ConnectionReader::Outcome::Closed:
                 return ConnectionEnd::PeerClosed;
-            }
-            FramingError error = framer.feed(buffer.data(), count, deliver);
-            if (error != FramingError::None) {
-                platform::debugPrintf("\nMessageTransferProtocol: %s, closing the connection",
-                                      framingErrorText(error));
+            case ConnectionReader::Outcome::Broken:
                 return ConnectionEnd::Broken;
-            }
+            case ConnectionReader::Outcome::NothingYet:
+            case ConnectionReader::Outcome::Read:
+            case ConnectionReader::Outcome::Satisfied:
+                break;
         }
-        // Each completed message restarts the clock, as does the first byte of one when idle
-        // time is not counted.
-        bool completed = framer.messagesFramed() != framedBefore;
-        framedBefore = framer.messagesFramed();
-        if (completed || (!timing && framer.holdsPartialMessage())) {
-            clockStarted = SteadyClock::now();
-        }
-        timing = idleIsTimed || framer.holdsPartialMessage();
-        if (timing && m_settings.messageTimeoutMs >= 0 &&
-            SteadyClock::now() - clockStarted >
-                std::chrono::milliseconds(m_settings.messageTimeoutMs)) {
+        if (m_reader->overdue()) {
             platform::debugOutput(
                 "\nMessageTransferProtocol: no message completed in time, closing the connection");
             return ConnectionEnd::Broken;
         }
     }
     return ConnectionEnd::Stopped;
+}
+
+bool MessageTransferProtocol::waitWhileSendersRead() {
+    // Not woken when a sender is done: the next poll period is soon enough for what arrives
+    // between requests, and a sender that saw the connection end wakes it.
+    std::unique_lock<std::mutex> lock(m_sendersMutex);
+    return m_sendersChanged.wait_for(lock, std::chrono::milliseconds(kPollPeriodMs),
+                                     [this] { return m_sendersReading == 0; });
 }
 
 void MessageTransferProtocol::finishConnection(ConnectionEnd end) {
@@ -272,10 +357,14 @@ void MessageTransferProtocol::finishConnection(ConnectionEnd end) {
     }
 }
 
-void MessageTransferProtocol::dispatch(const MessageHeader& header, const std::string& body) {
+void MessageTransferProtocol::dispatch(const MessageHeader& header, std::string_view body) {
     onMessage(header, body);
     if (header.get(keys::kGrantReply) == keys::kTrue) {
-        m_grantArrived.store(true);
-        m_grantEvent.set();
+        {
+            std::lock_guard<std::mutex> lock(m_grantMutex);
+            m_grantArrived = true;
+        }
+        // Outside the lock: the woken sender finds it free.
+        m_grantChanged.notify_all();
     }
 }

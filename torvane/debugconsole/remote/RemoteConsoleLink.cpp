@@ -41,12 +41,37 @@ bool RemoteConsoleLink::isConnected() const {
     return m_client != nullptr && m_client->isConnected();
 }
 
-bool RemoteConsoleLink::connect() {
+bool RemoteConsoleLink::connect(const std::string& adapterName) {
+    if (!protocolkeys::isUsableAdapterName(adapterName)) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
+    return ensureConnected() && openAdapterConnected(adapterName);
+}
+
+bool RemoteConsoleLink::openAdapterConnected(const std::string& adapterName) {
+    std::optional<MessageHeader> answer;
+    try {
+        answer = m_client->sendConnectRequest(adapterName);
+    } catch (const std::exception& error) {
+        platform::debugPrintf("\nRemoteConsole: %s", error.what());
+    }
+    if (!answer) {
+        closeConnection();
+        return false;
+    }
+    if (answer->get(protocolkeys::kReply) == protocolkeys::kConnectReply) {
+        return answer->get(protocolkeys::kResult) == kResultSuccess;
+    }
+    // A console from before the command answered with a bare grant: it can only search.
+    return adapterName.empty() && runAdapterCheckConnected();
+}
+
+bool RemoteConsoleLink::runAdapterCheckConnected() {
     auto check = std::make_unique<OidRequest>();
     std::memset(check.get(), 0, sizeof(OidRequest));
     check->code = platform::ioctl::kAdapterCheckCode;
-    return ensureConnected() && exchangeConnected(check.get());
+    return exchangeConnected(check.get());
 }
 
 void RemoteConsoleLink::close() {

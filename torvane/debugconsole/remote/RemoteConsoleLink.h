@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "HostResolver.h"
 #include "RemoteConsoleSettings.h"
@@ -26,9 +27,12 @@ public:
     // Never waits for a request in progress: callers ask it while holding the library lock.
     bool isActive() const { return m_active.load(); }
 
-    // Connects unless connected, then has the console run the adapter check: true when the
-    // console answers and its adapter accepted the check.
-    bool connect();
+    // Connects unless connected, then has the console open the adapter of that name (empty: the
+    // console searches, keeping an adapter it has open): true when the console reports an
+    // adapter open. A console that does not know the command can only search: for an empty name
+    // it runs the adapter check instead, and a name fails. A name the protocol cannot carry (over
+    // 255 bytes or with control characters) fails without a connection.
+    bool connect(const std::string& adapterName = std::string());
     void close();
     bool isConnected() const;
 
@@ -40,6 +44,8 @@ public:
 private:
     bool ensureConnected();
     bool exchangeConnected(OidRequest* request);
+    bool openAdapterConnected(const std::string& adapterName);
+    bool runAdapterCheckConnected();
     void closeConnection();
 
     std::atomic<bool> m_active{false};

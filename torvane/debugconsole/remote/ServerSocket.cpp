@@ -66,6 +66,7 @@ void ServerSocket::accept(ClientSocket& client) {
     client.m_port = ntohs(peer.sin_port);
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    client.sendWithoutDelay();
     client.setHost(text);
     client.resolve();
     client.readLocalName();

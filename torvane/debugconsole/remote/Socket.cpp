@@ -1,9 +1,12 @@
 #include "Socket.h"
 
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 #include "ESocketException.h"
@@ -83,6 +86,37 @@ void Socket::send(const std::string& bytes) {
     send(bytes.data(), bytes.size());
 }
 
+void Socket::send(std::string_view head, std::string_view tail) {
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(tail.data()), tail.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    size_t remaining = head.size() + tail.size();
+    while (remaining > 0) {
+        ssize_t written = ::sendmsg(m_handle, &message, MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw ESocketException("send", errno);
+        }
+        remaining -= static_cast<size_t>(written);
+        // Steps past what went out, across the parts.
+        size_t done = static_cast<size_t>(written);
+        while (done > 0 && message.msg_iovlen > 0) {
+            size_t step = std::min(done, message.msg_iov->iov_len);
+            message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + step;
+            message.msg_iov->iov_len -= step;
+            done -= step;
+            if (message.msg_iov->iov_len == 0) {
+                ++message.msg_iov;
+                --message.msg_iovlen;
+            }
+        }
+    }
+}
+
 size_t Socket::recv(void* buffer, size_t size) {
     for (;;) {
         ssize_t count = ::recv(m_handle, buffer, size, 0);
@@ -110,13 +144,43 @@ std::optional<size_t> Socket::recvIfReady(void* buffer, size_t size) {
     }
 }
 
+std::optional<size_t> Socket::recvWithinTimeOut(void* buffer, size_t size) {
+    for (;;) {
+        ssize_t count = ::recv(m_handle, buffer, size, 0);
+        if (count >= 0) {
+            return static_cast<size_t>(count);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return std::nullopt;
+        }
+        if (errno != EINTR) {
+            throw ESocketException("recv", errno);
+        }
+    }
+}
+
 void Socket::shutdown() {
     if (m_handle >= 0) {
         ::shutdown(m_handle, SHUT_RDWR);
     }
 }
 
+void Socket::sendWithoutDelay() {
+    int on = 1;
+    if (m_handle >= 0 && ::setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+        platform::debugPrintf("\nSocket: cannot turn the send delay off (errno %d)", errno);
+    }
+}
+
 void Socket::setSendTimeout(int timeoutMs) {
+    setTimeout(SO_SNDTIMEO, timeoutMs, "sends");
+}
+
+void Socket::setReceiveTimeout(int timeoutMs) {
+    setTimeout(SO_RCVTIMEO, timeoutMs, "receives");
+}
+
+void Socket::setTimeout(int option, int timeoutMs, const char* what) {
     if (m_handle < 0) {
         return;
     }
@@ -125,7 +189,7 @@ void Socket::setSendTimeout(int timeoutMs) {
         limit.tv_sec = timeoutMs / kMsPerSecond;
         limit.tv_usec = (timeoutMs % kMsPerSecond) * kUsPerMs;
     }
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
-        platform::debugPrintf("\nSocket: cannot bound sends (errno %d)", errno);
+    if (::setsockopt(m_handle, SOL_SOCKET, option, &limit, sizeof limit) != 0) {
+        platform::debugPrintf("\nSocket: cannot bound %s (errno %d)", what, errno);
     }
 }

@@ -4,6 +4,7 @@
 // it. One request at a time: callers serialise.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "JEvent.h"
@@ -23,18 +24,27 @@ public:
     // call returns. A failed send raises ESocketException ("send") with the record unchanged.
     bool sendIoctlRequest(OidRequest* request);
 
+    // Asks the console to open the adapter of that name (empty: search). The header of its
+    // answer ("CONNECT_REPLY", or a bare grant from a console without the command); none when
+    // the grant did not come within the grant time-out or the connection ended. A failed send
+    // raises ESocketException ("send").
+    std::optional<MessageHeader> sendConnectRequest(const std::string& adapterName);
+
     // The header of the "IOCTL_REPLY" that the last request copied, empty when none.
     MessageHeader lastReplyHeader() const;
 
 protected:
-    void onMessage(const MessageHeader& header, const std::string& body) override;
+    void onMessage(const MessageHeader& header, std::string_view body) override;
 
 private:
     void setReplyBuffer(OidRequest* request);
+    void collectGrantHeader(bool collect);
+    MessageHeader commandHeader(const char* command) const;
 
     mutable std::mutex m_replyMutex;
     OidRequest* m_replyBuffer = nullptr;
     MessageHeader m_lastReplyHeader;
+    bool m_collectingGrantHeader = false;
     std::string m_token;
     JEvent m_replyEvent;
 };
