@@ -130,23 +130,17 @@ size_t Socket::recv(void* buffer, size_t size) {
 }
 
 std::optional<size_t> Socket::recvIfReady(void* buffer, size_t size) {
-    for (;;) {
-        ssize_t count = ::recv(m_handle, buffer, size, MSG_DONTWAIT);
-        if (count >= 0) {
-            return static_cast<size_t>(count);
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return std::nullopt;
-        }
-        if (errno != EINTR) {
-            throw ESocketException("recv", errno);
-        }
-    }
+    return recvUnlessWouldBlock(buffer, size, MSG_DONTWAIT);
 }
 
 std::optional<size_t> Socket::recvWithinTimeOut(void* buffer, size_t size) {
+    return recvUnlessWouldBlock(buffer, size, 0);
+}
+
+// None when the read would block: nothing pending with MSG_DONTWAIT, or the receive time-out.
+std::optional<size_t> Socket::recvUnlessWouldBlock(void* buffer, size_t size, int flags) {
     for (;;) {
-        ssize_t count = ::recv(m_handle, buffer, size, 0);
+        ssize_t count = ::recv(m_handle, buffer, size, flags);
         if (count >= 0) {
             return static_cast<size_t>(count);
         }

@@ -51,6 +51,7 @@ protected:
     void allocate();
     void readLocalName();
     void setTimeout(int option, int timeoutMs, const char* what);
+    std::optional<size_t> recvUnlessWouldBlock(void* buffer, size_t size, int flags);
 
     int m_handle = -1;
     sockaddr_in m_address{};
