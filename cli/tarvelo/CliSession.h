@@ -40,6 +40,7 @@ public:
 
     CPelmoraApp& app() { return *m_app; }
     CliMessages& messages() { return m_messages; }
+    platform::RegistryStore& registry() { return *m_registry; }
     // Whether the library found an adapter at start.
     bool adapterFound() const { return m_adapterFound; }
     // Whether a change could not be saved (the user was told on `err`).

@@ -8,6 +8,7 @@
 #include "CliArgs.h"
 #include "ConnectCommand.h"
 #include "ExitStatus.h"
+#include "MonitorCommand.h"
 #include "PrefsCommand.h"
 #include "ProfilesCommand.h"
 #include "ScanCommand.h"
@@ -30,6 +31,7 @@ void printUsage(FILE* out) {
                  "  profiles   list and change the connection profiles\n"
                  "  prefs      show and change the preferences\n"
                  "  adapters   list the registered adapters and probe each through the library\n"
+                 "  monitor    follow the adapter: one line per change, and samples\n"
                  "\n"
                  "'tarvelo COMMAND --help' describes a command. Listing commands take --json.\n"
                  "Exit status: 0 on success, 1 when the adapter or the driver fails, 2 for a usage "
@@ -57,6 +59,9 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
     }
     if (command == "prefs") {
         return cli::runPrefsCommand(args, stdout, stderr);
+    }
+    if (command == "monitor") {
+        return cli::runMonitorCommand(args, stdout, stderr);
     }
     if (command == "adapters") {
         cli::CliArgs options(args, {}, {});

@@ -1,0 +1,86 @@
+// The monitor's events from successive readings of the adapter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MonitorEvents.h"
+
+using cli::MonitorEvent;
+using cli::MonitorEvents;
+using cli::MonitorReading;
+
+namespace {
+
+MonitorReading reading(bool present, bool scanning = false) {
+    MonitorReading result;
+    result.adapterPresent = present;
+    result.scanning = scanning;
+    return result;
+}
+
+MonitorReading linked(const std::string& ssid, const std::string& bssid) {
+    MonitorReading result = reading(true);
+    result.associated = true;
+    result.ssid = ssid;
+    result.bssid = bssid;
+    return result;
+}
+
+const MonitorReading kGone = reading(false);
+const MonitorReading kIdle = reading(true);
+const MonitorReading kScanning = reading(true, true);
+const MonitorReading kHarbourA = linked("Harbour", "00:1b:2c:a0:00:01");
+const MonitorReading kHarbourB = linked("Harbour", "00:1b:2c:a0:00:02");
+const MonitorReading kQuay = linked("Quay", "00:1b:2c:a0:00:02");
+
+std::vector<std::string> names(const std::vector<MonitorEvent>& events) {
+    std::vector<std::string> result;
+    for (MonitorEvent event : events) {
+        result.emplace_back(cli::monitorEventName(event));
+    }
+    return result;
+}
+
+struct Case {
+    const char* what;
+    MonitorReading before;
+    MonitorReading after;
+    bool profilesChanged;
+    std::vector<std::string> expected;
+};
+
+const Case kCases[] = {
+    {"nothing changed", kHarbourA, kHarbourA, false, {}},
+    {"joined a network", kIdle, kHarbourA, false, {"associated"}},
+    {"left it", kHarbourA, kIdle, false, {"disconnected"}},
+    {"another access point of the network", kHarbourA, kHarbourB, false, {"roamed"}},
+    {"another network", kHarbourB, kQuay, false, {"disconnected", "associated"}},
+    {"a scan ended", kScanning, kIdle, false, {"scan-done"}},
+    {"a scan began", kIdle, kScanning, false, {}},
+    {"unplugged while associated", kHarbourA, kGone, false, {"adapter-gone"}},
+    {"back, not associated", kGone, kIdle, false, {"adapter-back"}},
+    {"back and associated at once", kGone, kHarbourA, false, {"adapter-back", "associated"}},
+    {"still gone", kGone, kGone, false, {}},
+    {"profiles only", kIdle, kIdle, true, {"profiles-changed"}},
+    {"profiles while gone", kGone, kGone, true, {"profiles-changed"}},
+    {"link and profiles", kIdle, kHarbourA, true, {"associated", "profiles-changed"}},
+    {"a scan ended and the link came", kScanning, kHarbourA, false, {"scan-done", "associated"}},
+};
+
+}  // namespace
+
+TEST(MonitorEvents, EachChangeIsNamedOnceInOrder) {
+    for (const Case& c : kCases) {
+        MonitorEvents events(c.before);
+        EXPECT_EQ(names(events.Next(c.after, c.profilesChanged)), c.expected) << c.what;
+        EXPECT_TRUE(events.Next(c.after, false).empty()) << c.what << ": said twice";
+    }
+}
+
+TEST(MonitorEvents, TheFirstReadingIsTheStartingState) {
+    MonitorEvents events(kHarbourA);
+    EXPECT_EQ(events.Last().bssid, "00:1b:2c:a0:00:01");
+    EXPECT_EQ(names(events.Next(kHarbourB, false)), std::vector<std::string>{"roamed"});
+    EXPECT_EQ(events.Last().bssid, "00:1b:2c:a0:00:02");
+}
