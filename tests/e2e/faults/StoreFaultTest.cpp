@@ -127,7 +127,7 @@ TEST_F(TwoWriters, ProfilesAddedAndRemovedAtOnceAreAllKept) {
     ProgramRun listed = run({"profiles", "--json"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::vector<std::string> names;
-    for (const json& row : json::parse(listed.out)) {
+    for (const json& row : json::parse(listed.out)["profiles"]) {
         names.push_back(row["name"]);
     }
     std::sort(names.begin(), names.end());
