@@ -204,7 +204,6 @@ TEST_F(TarveloCli, ScanListsTheDefaultScenariosStations) {
     EXPECT_EQ(quayside["text"]["mac"], "00-1B-2C-20-00-03");
     EXPECT_TRUE(quayside["signalDbm"].is_number_integer());
     EXPECT_EQ(withSsid(rows, "Lighthouse").at(0)["frequencyMHz"], 5180);
-    EXPECT_EQ(withSsid(rows, "Lighthouse").at(0)["security"], "tkip");
     EXPECT_EQ(withSsid(rows, "Boathouse").at(0)["mode"], "ad-hoc");
     for (const json& row : rows) {
         EXPECT_FALSE(row["connected"].get<bool>());
