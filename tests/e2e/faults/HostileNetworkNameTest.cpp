@@ -115,7 +115,8 @@ TEST_F(HostileNetworkName, JsonEscapesControlBytesAsJsonDoes) {
     ProgramRun scan = run({"scan", "--json"});
     EXPECT_NE(scan.out.find("\\u001b]0;pwned\\u0007\\u001b[2JEvil"), std::string::npos) << scan.out;
     std::vector<std::string> ssids;
-    for (const json& row : json::parse(scan.out, nullptr, false)["networks"]) {
+    json listed = json::parse(scan.out, nullptr, false);
+    for (const json& row : listed["networks"]) {
         ssids.push_back(row["ssid"].get<std::string>());
     }
     std::vector<std::string> sent = {kC1AndBreak, kTitleAndClear};
