@@ -2,15 +2,20 @@
 
 #include <cstring>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "JsonValues.h"
+#include "Output.h"
+#include "TextConversions.h"
 #include "platform/PrintableText.h"
 #include "torvane.h"
 
 namespace cli {
 namespace {
 
+using nlohmann::json;
 constexpr uint32_t kVersionsCode = 0x10;
 
 struct ProbeResult {
@@ -34,24 +39,40 @@ ProbeResult probe(const char* connectName) {
     return result;
 }
 
+// What the probe found, after the label, as the plain output shows it.
+std::string probeText(const ProbeResult& result) {
+    if (!result.opened) {
+        return "could not be opened";
+    }
+    if (result.execResult != MIVO_OK) {
+        return FormatString("opened; request 0x%x failed (result %d)", kVersionsCode,
+                            result.execResult);
+    }
+    return FormatString("opened; request 0x%x answered with status %u%s", kVersionsCode,
+                        result.status, result.status == MIVO_STATUS_ACCEPTED ? " (accepted)" : "");
+}
+
 void printProbe(FILE* out, const std::string& text, const ProbeResult& result) {
     // The label carries the adapter's own description.
     std::string label = platform::printableText(text);
-    if (!result.opened) {
-        std::fprintf(out, "%s: could not be opened\n", label.c_str());
-    } else if (result.execResult != MIVO_OK) {
-        std::fprintf(out, "%s: opened; request 0x%x failed (result %d)\n", label.c_str(),
-                     kVersionsCode, result.execResult);
-    } else {
-        std::fprintf(out, "%s: opened; request 0x%x answered with status %u%s\n", label.c_str(),
-                     kVersionsCode, result.status,
-                     result.status == MIVO_STATUS_ACCEPTED ? " (accepted)" : "");
-    }
+    std::fprintf(out, "%s: %s\n", label.c_str(), probeText(result).c_str());
+}
+
+json probeJson(const ProbeResult& result) {
+    bool answered = result.opened && result.execResult == MIVO_OK;
+    return {
+        {"opened", result.opened},
+        {"answered", answered},
+        {"resultCode", result.opened ? json(result.execResult) : json(nullptr)},
+        {"driverStatus", answered ? json(result.status) : json(nullptr)},
+        {"accepted", answered && result.status == MIVO_STATUS_ACCEPTED},
+        {"text", probeText(result)},
+    };
 }
 
 }  // namespace
 
-int runAdaptersCommand(FILE* out, FILE* err) {
+int runAdaptersCommand(FILE* out, FILE* err, bool asJson) {
     std::vector<std::string> names;
     for (uint32_t index = 0;; ++index) {
         const char* name = mivo_get_connection(index);
@@ -64,11 +85,24 @@ int runAdaptersCommand(FILE* out, FILE* err) {
         std::fprintf(err, "tarvelo: no adapter found\n");
         return 1;
     }
+    json adapters = json::array();
     for (const auto& name : names) {
-        printProbe(out, "adapter " + name, probe(name.c_str()));
+        ProbeResult result = probe(name.c_str());
+        if (asJson) {
+            json entry = probeJson(result);
+            entry["name"] = name;
+            adapters.push_back(entry);
+        } else {
+            printProbe(out, "adapter " + name, result);
+        }
     }
     ProbeResult search = probe("SEARCH");
-    printProbe(out, "search", search);
+    if (asJson) {
+        printJson(out,
+                  {{"schema", kJsonSchema}, {"adapters", adapters}, {"search", probeJson(search)}});
+    } else {
+        printProbe(out, "search", search);
+    }
     mivo_disconnect();
     return search.opened && search.execResult == MIVO_OK ? 0 : 1;
 }

@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kScanPollPeriod = std::chrono::milliseconds(250);
 constexpr auto kLinkPollPeriod = std::chrono::milliseconds(200);
 constexpr auto kSectionRetry = std::chrono::milliseconds(1);
+constexpr auto kAssociatedScanLimit = std::chrono::seconds(20);
 
 }  // namespace
 
@@ -85,6 +86,14 @@ CliSession::ScanOutcome CliSession::Scan(std::chrono::seconds limit, bool progre
         return ScanOutcome::Failed;
     }
     return WaitForScanEnd(limit, progress);
+}
+
+void CliSession::FindConnectedStation() {
+    CStationMngr& stations = *m_app->Stations();
+    stations.RefreshStations();
+    if (m_app->IsLinkUp() && stations.GetConnected() == nullptr) {
+        Scan(kAssociatedScanLimit, false);
+    }
 }
 
 std::string CliSession::CurrentNetName() {

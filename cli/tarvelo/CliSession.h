@@ -53,6 +53,9 @@ public:
     ScanOutcome Scan(std::chrono::seconds limit, bool progress);
     // True once the adapter reports the link up with this network name.
     bool WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit);
+    // Refreshes the stations; when the adapter is associated with none of them, scans once so
+    // that the pages find its signal.
+    void FindConnectedStation();
     // The network name the adapter reports; empty when it cannot be read.
     std::string CurrentNetName();
 

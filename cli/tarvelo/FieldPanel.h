@@ -1,7 +1,6 @@
 #pragma once
 // A page's fields on the command line: one text per control id, bound by the page models like
-// the window's labels, printed as "Label value" lines or as a JSON object.
-#include <cstdio>
+// the window's labels (PageTexts.h names and prints them).
 #include <map>
 #include <span>
 #include <string>
@@ -9,7 +8,6 @@
 #include "ControlContainer.h"
 #include "PageField.h"
 #include "TextDisplay.h"
-#include "platform/PrintableText.h"
 
 namespace cli {
 
@@ -21,7 +19,7 @@ public:
 
 class FieldPanel : public ControlContainer {
 public:
-    explicit FieldPanel(std::span<const PageField> fields) : m_fields(fields) {
+    explicit FieldPanel(std::span<const PageField> fields) {
         for (const PageField& field : fields) {
             m_texts[field.controlId];
         }
@@ -32,16 +30,7 @@ public:
     }
     const std::string& text(int controlId) { return m_texts[controlId].value; }
 
-    void print(FILE* out) const {
-        for (const PageField& field : m_fields) {
-            // Values come from the driver, the network name among them.
-            std::fprintf(out, "%.*s %s\n", static_cast<int>(field.label.size()), field.label.data(),
-                         platform::printableText(m_texts.at(field.controlId).value).c_str());
-        }
-    }
-
 private:
-    std::span<const PageField> m_fields;
     std::map<int, FieldText> m_texts;
 };
 

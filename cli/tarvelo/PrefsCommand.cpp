@@ -7,6 +7,7 @@
 #include "CliArgs.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
+#include "JsonValues.h"
 #include "Output.h"
 #include "Preferences.h"
 
@@ -27,7 +28,9 @@ constexpr const char* kHelp =
     "  scan-mode     active or passive\n"
     "  scan-band     a/b/g, a, b/g or b\n"
     "  power-save    max-performance, good-performance or max-power-save (on battery)\n"
-    "  utilization   the divisor of the full-utilisation rate (read only)\n";
+    "  utilization   the divisor of the full-utilisation rate (read only)\n"
+    "\n"
+    "--json prints them typed under camelCase keys (schema 1, docs/json.md).\n";
 
 constexpr std::array<const char*, 4> kScanBands = {"a/b/g", "a", "b/g", "b"};
 constexpr std::array<const char*, 3> kPowerSaves = {"max-performance", "good-performance",
@@ -64,6 +67,32 @@ json allValues(const PreferenceValues& values, uint32_t utilization) {
         {"power-save", nameAt(kPowerSaves, values.powerSave)},
         {"utilization", utilization},
     };
+}
+
+struct JsonKey {
+    const char* name;
+    const char* key;
+};
+
+// The command-line names and their keys in the JSON output, which carry the unit.
+constexpr std::array<JsonKey, 6> kJsonKeys = {{
+    {"interval", "intervalSeconds"},
+    {"signal-unit", "signalUnit"},
+    {"scan-mode", "scanMode"},
+    {"scan-band", "scanBand"},
+    {"power-save", "powerSave"},
+    {"utilization", "utilizationDivisor"},
+}};
+
+// The preferences named (all of them when `only` is empty) under their JSON keys.
+json typedValues(const json& all, const std::string& only) {
+    json typed = {{"schema", kJsonSchema}};
+    for (const JsonKey& entry : kJsonKeys) {
+        if (only.empty() || only == entry.name) {
+            typed[entry.key] = all.at(entry.name);
+        }
+    }
+    return typed;
 }
 
 void printValue(FILE* out, const json& value) {
@@ -124,7 +153,7 @@ int runPrefsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     json all = allValues(values, preferences.Utilization());
     if (operation == "list") {
         if (options.has("json")) {
-            printJson(out, all);
+            printJson(out, typedValues(all, ""));
         } else {
             for (const auto& [name, value] : all.items()) {
                 std::string text = value.is_string() ? value.get<std::string>() : value.dump();
@@ -139,7 +168,7 @@ int runPrefsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
             throw UsageError("unknown preference '" + name + "'");
         }
         if (options.has("json")) {
-            printJson(out, json{{name, all[name]}});
+            printJson(out, typedValues(all, name));
         } else {
             printValue(out, all[name]);
         }

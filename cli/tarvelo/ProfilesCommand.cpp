@@ -6,6 +6,7 @@
 #include "CliArgs.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
+#include "JsonValues.h"
 #include "KeyInput.h"
 #include "NameTables.h"
 #include "Output.h"
@@ -14,6 +15,7 @@
 #include "ProfilesOwner.h"
 #include "Station.h"
 #include "StringTable.h"
+#include "VarFormatters.h"
 #include "platform/PrintableText.h"
 
 namespace cli {
@@ -88,6 +90,11 @@ std::vector<const CProfile*> pageOrder(CProfileMngr& profiles) {
     return ordered;
 }
 
+// The place in the automatic selection; null for a profile outside it.
+json priorityJson(const CProfile& profile) {
+    return profile.AutoSelect ? json(profile.Priority) : json(nullptr);
+}
+
 int listProfiles(CProfileMngr& profiles, bool asJson, FILE* out) {
     std::vector<const CProfile*> ordered = pageOrder(profiles);
     if (asJson) {
@@ -95,11 +102,13 @@ int listProfiles(CProfileMngr& profiles, bool asJson, FILE* out) {
         for (const CProfile* profile : ordered) {
             rows.push_back({{"name", profile->ProfName},
                             {"ssid", profile->NetName},
-                            {"security", securityText(*profile)},
+                            {"mode", modeName(profile->NetMode)},
+                            {"security", optionalJson(securityName(profile->SecType))},
                             {"autoSelect", profile->AutoSelect},
-                            {"priority", profile->Priority}});
+                            {"priority", priorityJson(*profile)},
+                            {"text", {{"security", securityText(*profile)}}}});
         }
-        printJson(out, rows);
+        printJson(out, {{"schema", kJsonSchema}, {"profiles", rows}});
         return kExitOk;
     }
     std::fprintf(out, "Auto-Selection Profiles\n");
@@ -138,34 +147,61 @@ std::string powerSaveText(int psType) {
     return psType == 0 ? "auto" : std::string(NameAt(PowerSaveNames, psType - 1));
 }
 
+// The profile's PHY mode as the JSON output names it.
+std::optional<std::string> phyJsonName(int phyType) {
+    switch (phyType) {
+        case kPhyA:
+            return "802.11a";
+        case kPhyBG:
+            return "802.11b/g";
+        case kPhyG:
+            return "802.11g";
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> powerSaveJsonName(int psType) {
+    return psType == 0 ? std::optional<std::string>("auto") : powerSaveName(psType - 1);
+}
+
 int showProfile(const CProfile& profile, bool showKeys, bool asJson, FILE* out) {
     int channel = CStation::PositionToChannel(profile.PhyType, profile.PhyChnl);
     json keys = json::array();
     for (int i = 0; i < kKeyCount; ++i) {
         const std::string& key = profile.SecKey[static_cast<size_t>(i)];
         json entry = {{"index", i + 1},
-                      {"length", profile.SecKeyLen[static_cast<size_t>(i)] == 0 ? kShortKeyBits
-                                                                                : kLongKeyBits},
+                      {"lengthBits", profile.SecKeyLen[static_cast<size_t>(i)] == 0 ? kShortKeyBits
+                                                                                    : kLongKeyBits},
                       {"set", !key.empty()}};
         if (showKeys) {
             entry["key"] = key;
         }
         keys.push_back(entry);
     }
-    json shown = {
-        {"name", profile.ProfName},
-        {"ssid", profile.NetName},
+    json texts = {
         {"mode", std::string(NetworkModeNames[profile.NetMode ? 1 : 0])},
         {"powerSave", powerSaveText(profile.PSType)},
         {"phy", phyText(profile.PhyType)},
-        {"channel", channel},
         {"security", securityText(profile)},
+    };
+    json shown = {
+        {"schema", kJsonSchema},
+        {"name", profile.ProfName},
+        {"ssid", profile.NetName},
+        {"mode", modeName(profile.NetMode)},
+        {"powerSave", optionalJson(powerSaveJsonName(profile.PSType))},
+        {"phy", optionalJson(phyJsonName(profile.PhyType))},
+        {"channel", channel},
+        {"frequencyMHz", ChannelFrequencyMhz(channel)},
+        {"security", optionalJson(securityName(profile.SecType))},
         {"activeKey", profile.ActiveSecKey >= 0 && profile.ActiveSecKey < kKeyCount
                           ? json(profile.ActiveSecKey + 1)
                           : json(nullptr)},
         {"keys", keys},
         {"autoSelect", profile.AutoSelect},
-        {"priority", profile.Priority},
+        {"priority", priorityJson(profile)},
+        {"text", texts},
     };
     if (asJson) {
         printJson(out, shown);
@@ -174,9 +210,9 @@ int showProfile(const CProfile& profile, bool showKeys, bool asJson, FILE* out) 
     std::fprintf(out, "Name: %s\n", platform::printableText(profile.ProfName).c_str());
     std::fprintf(out, "Network Name (SSID): %s\n",
                  platform::printableText(profile.NetName).c_str());
-    std::fprintf(out, "Network Mode: %s\n", shown["mode"].get<std::string>().c_str());
-    std::fprintf(out, "Power Save: %s\n", shown["powerSave"].get<std::string>().c_str());
-    std::fprintf(out, "Phy Mode: %s\n", shown["phy"].get<std::string>().c_str());
+    std::fprintf(out, "Network Mode: %s\n", texts["mode"].get<std::string>().c_str());
+    std::fprintf(out, "Power Save: %s\n", texts["powerSave"].get<std::string>().c_str());
+    std::fprintf(out, "Phy Mode: %s\n", texts["phy"].get<std::string>().c_str());
     std::fprintf(out, "Channel: %d\n", channel);
     std::fprintf(out, "Security: %s\n", securityText(profile).c_str());
     for (int i = 0; i < kKeyCount; ++i) {

@@ -33,7 +33,8 @@ void printUsage(FILE* out) {
                  "  adapters   list the registered adapters and probe each through the library\n"
                  "  monitor    follow the adapter: one line per change, and samples\n"
                  "\n"
-                 "'tarvelo COMMAND --help' describes a command. Listing commands take --json.\n"
+                 "'tarvelo COMMAND --help' describes a command. The showing and listing commands\n"
+                 "take --json: typed values, schema 1, described in docs/json.md.\n"
                  "Exit status: 0 on success, 1 when the adapter or the driver fails, 2 for a usage "
                  "error.\n");
 }
@@ -64,16 +65,16 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return cli::runMonitorCommand(args, stdout, stderr);
     }
     if (command == "adapters") {
-        cli::CliArgs options(args, {}, {});
+        cli::CliArgs options(args, {"json"}, {});
         if (options.has("help")) {
             std::fprintf(stdout,
-                         "Usage: tarvelo adapters\n\nLists the registered adapters, opens each "
-                         "through the library and shows the result of one request, then shows "
-                         "which adapter a search opens.\n");
+                         "Usage: tarvelo adapters [--json]\n\nLists the registered adapters, "
+                         "opens each through the library and shows the result of one request, "
+                         "then shows which adapter a search opens.\n");
             return cli::kExitOk;
         }
         options.expectPositional(0, 0);
-        return cli::runAdaptersCommand(stdout, stderr);
+        return cli::runAdaptersCommand(stdout, stderr, options.has("json"));
     }
     std::fprintf(stderr, "tarvelo: unknown command '%s'\n", command.c_str());
     printUsage(stderr);

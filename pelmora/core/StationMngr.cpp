@@ -204,7 +204,9 @@ bool CStationMngr::ApplyScan(std::shared_ptr<const ScanReading> last) {
     }
     ScanTable table(reading.table);
     AddEntries(table, reading.association);
-    if (m_context.store().getInt("", kViewEntry, 0) != 0) {
+    bool networkView =
+        m_networkViewOverride.value_or(m_context.store().getInt("", kViewEntry, 0) != 0);
+    if (networkView) {
         CollapseToNetworks();
     }
     return table.Scanning();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Station.h"
@@ -91,6 +92,11 @@ public:
     void RemoveAll();
     // Keeps one station per network name, the strongest.
     void CollapseToNetworks();
+    // A view for this process alone (a command line's --view): while set, the stored
+    // "View AP or NET" neither decides the collapse nor is written.
+    void SetNetworkViewOverride(std::optional<bool> networkView) {
+        m_networkViewOverride = networkView;
+    }
 
     // In key order; valid until the next RefreshStations, RemoveAll or Remove.
     const StationMap& Stations() const { return m_stations; }
@@ -114,4 +120,5 @@ private:
     bool m_linkUp = false;
     bool m_tableRead = false;
     bool m_scannedForAssociation = false;
+    std::optional<bool> m_networkViewOverride;
 };

@@ -76,7 +76,9 @@ char phyLetter(uint32_t phyType) {
     }
 }
 
-int channelFrequencyMhz(int channel) {
+}  // namespace
+
+int ChannelFrequencyMhz(int channel) {
     if (channel == kChannel14) {
         return kChannel14FrequencyMhz;
     }
@@ -88,6 +90,8 @@ int channelFrequencyMhz(int channel) {
     }
     return kBase4_9GhzMhz + kChannelSpacingMhz * channel;
 }
+
+namespace {
 
 void decodeSsid(OidRequest& request, std::string& value) {
     auto area = record::field<layout::ssid::kText, layout::ssid::kTextArea>(request);
@@ -366,7 +370,7 @@ void FormatChannelFrequency(std::span<OidRequest> records, std::string& value, V
     char letter =
         records.size() > 1 ? phyLetter(loadU32<layout::phy::kType>(records[1])) : kUnknownPhyLetter;
     value = FormatString("%d / %#1.3f GHz - 802.11%c", channel,
-                         channelFrequencyMhz(channel) / kMhzPerGhz, letter);
+                         ChannelFrequencyMhz(channel) / kMhzPerGhz, letter);
 }
 
 void FormatSentCount(std::span<OidRequest> records, std::string& value, VarPhase phase) {
@@ -452,16 +456,20 @@ void FormatRegDomain(std::span<OidRequest> records, std::string& value, VarPhase
     value = std::string(regDomainName(loadU32<layout::regdomain::kCode>(records[0])));
 }
 
+int SignalQualityPercent(int signalDbm) {
+    int64_t percent = (static_cast<int64_t>(signalDbm) - kWeakestSignalDbm) * 100 / kSignalSpanDb;
+    return static_cast<int>(std::clamp<int64_t>(percent, 0, kMaxQualityPercent));
+}
+
 int FormatSignal(AppProfile& profile, int signalDbm, std::string& text) {
     bool showDbm = profile.getInt("", kDbmPercentEntry, 0) != 0;
-    int64_t percent = (static_cast<int64_t>(signalDbm) - kWeakestSignalDbm) * 100 / kSignalSpanDb;
-    percent = std::clamp<int64_t>(percent, 0, kMaxQualityPercent);
+    int percent = SignalQualityPercent(signalDbm);
     if (showDbm) {
         text = FormatString("%.2d%s", signalDbm, "dBm");
     } else {
-        text = FormatString("%.2d%s", static_cast<int>(percent), "%");
+        text = FormatString("%.2d%s", percent, "%");
     }
-    return static_cast<int>(percent);
+    return percent;
 }
 
 MessageService::Answer ShowStringMessage(MessageService& messages, int id,

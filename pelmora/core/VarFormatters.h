@@ -32,6 +32,13 @@ void FormatHwStatus(std::span<OidRequest> records, std::string& value, VarPhase 
 // Formats in every phase.
 void FormatRegDomain(std::span<OidRequest> records, std::string& value, VarPhase phase);
 
+// The centre frequency of a channel number: 2.4 GHz below 32 (14 is 2484), 5 GHz below 200,
+// 4.9 GHz above.
+int ChannelFrequencyMhz(int channel);
+
+// The link quality of a signal: 0 % at -91 dBm and below, 99 % from -61 dBm up.
+int SignalQualityPercent(int signalDbm);
+
 // The signal text in dBm or percent, as the preference "dBm-Percent" (read at every call)
 // says; returns the quality in percent, 0 to 99, whatever the unit shown.
 int FormatSignal(AppProfile& profile, int signalDbm, std::string& text);

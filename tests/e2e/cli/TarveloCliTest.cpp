@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,107 @@ namespace {
 constexpr const char* kAdapter = "TarveloSim0";
 
 using CliRun = testsupport::ProgramRun;
+
+// docs/json.md: a table per command, "## NAME" above it, one row per key: `key`, type, meaning,
+// unit, when it is null ("never" when it is not).
+struct DocumentedKey {
+    std::string type;
+    bool nullable = false;
+};
+using KeyTable = std::map<std::string, DocumentedKey>;
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" `");
+    size_t last = text.find_last_not_of(" `");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::map<std::string, KeyTable> readJsonDoc() {
+    std::map<std::string, KeyTable> tables;
+    std::istringstream doc(testsupport::readFile(testsupport::sourceDir() + "/docs/json.md"));
+    std::string section;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.rfind("## ", 0) == 0) {
+            section = line.substr(3);
+            continue;
+        }
+        if (section.empty() || line.rfind("| `", 0) != 0) {
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');) {
+            cells.push_back(trimmed(cell));
+        }
+        EXPECT_EQ(cells.size(), 5u) << line;
+        if (cells.size() == 5u) {
+            tables[section][cells[0]] = {cells[1], cells[4] != "never"};
+        }
+    }
+    return tables;
+}
+
+bool hasType(const json& value, const std::string& type) {
+    if (type == "integer") {
+        return value.is_number_integer();
+    }
+    if (type == "number") {
+        return value.is_number();
+    }
+    const std::map<std::string, json::value_t> kinds = {{"string", json::value_t::string},
+                                                        {"boolean", json::value_t::boolean},
+                                                        {"object", json::value_t::object},
+                                                        {"array", json::value_t::array}};
+    auto kind = kinds.find(type);
+    return kind != kinds.end() && value.type() == kind->second;
+}
+
+// Every key path of the output ("a.b" inside objects, "a[].b" inside the elements of a list)
+// with each value found there.
+void collectKeys(const json& value, const std::string& path,
+                 std::vector<std::pair<std::string, json>>& found) {
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) {
+            std::string childPath = path.empty() ? key : path + "." + key;
+            found.emplace_back(childPath, child);
+            collectKeys(child, childPath, found);
+        }
+    } else if (value.is_array()) {
+        for (const json& element : value) {
+            collectKeys(element, path + "[]", found);
+        }
+    }
+}
+
+// Every key emitted is documented with its type (null only where the table allows it); with
+// `complete`, every documented key is emitted too.
+void expectDocumented(const KeyTable& table, const json& output, const std::string& what,
+                      bool complete) {
+    std::vector<std::pair<std::string, json>> found;
+    collectKeys(output, "", found);
+    std::set<std::string> seen;
+    for (const auto& [path, value] : found) {
+        seen.insert(path);
+        auto documented = table.find(path);
+        if (documented == table.end()) {
+            ADD_FAILURE() << what << ": " << path << " is not documented";
+            continue;
+        }
+        if (value.is_null()) {
+            EXPECT_TRUE(documented->second.nullable) << what << ": " << path << " is null";
+        } else {
+            EXPECT_TRUE(hasType(value, documented->second.type))
+                << what << ": " << path << " is " << value.dump() << ", documented as "
+                << documented->second.type;
+        }
+    }
+    if (!complete) {
+        return;
+    }
+    for (const auto& entry : table) {
+        EXPECT_EQ(seen.count(entry.first), 1u) << what << ": " << entry.first << " is missing";
+    }
+}
 
 class TarveloCli : public ::testing::Test {
 protected:
@@ -57,6 +160,14 @@ protected:
         std::ofstream(path) << digits << "\n";
         return path;
     }
+    // The rows of a fresh scan, checked for the schema on the way.
+    json scanRows(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"scan", "--json"};
+        args.insert(args.end(), options.begin(), options.end());
+        json scan = runJson(args);
+        EXPECT_EQ(scan["schema"], 1);
+        return scan["networks"];
+    }
     static std::vector<json> withSsid(const json& rows, const std::string& ssid) {
         std::vector<json> found;
         for (const json& row : rows) {
@@ -74,7 +185,7 @@ protected:
 };
 
 TEST_F(TarveloCli, ScanListsTheDefaultScenariosStations) {
-    json rows = runJson({"scan", "--view", "ap", "--json"});
+    json rows = scanRows({"--view", "ap"});
 
     ASSERT_TRUE(rows.is_array());
     EXPECT_EQ(withSsid(rows, "Harbour").size(), 3u);
@@ -83,29 +194,78 @@ TEST_F(TarveloCli, ScanListsTheDefaultScenariosStations) {
     }
     EXPECT_TRUE(withSsid(rows, "Ferry").empty());  // out of range at the start
     json quayside = withSsid(rows, "Quayside").at(0);
-    EXPECT_EQ(quayside["security"], "WEP");
-    EXPECT_EQ(quayside["channel"], "3");
-    EXPECT_EQ(quayside["rate"], "11 Mbps");
-    EXPECT_EQ(quayside["mac"], "00-1B-2C-20-00-03");
-    EXPECT_EQ(quayside["mode"], "Infrastructure");
-    EXPECT_TRUE(quayside["signal"].is_number_integer());
-    EXPECT_EQ(withSsid(rows, "Boathouse").at(0)["mode"], "Ad-Hoc");
+    EXPECT_EQ(quayside["security"], "wep");
+    EXPECT_EQ(quayside["channel"], 3);
+    EXPECT_EQ(quayside["frequencyMHz"], 2422);
+    EXPECT_EQ(quayside["phy"], "802.11b");
+    EXPECT_EQ(quayside["rateMbps"], 11);
+    EXPECT_EQ(quayside["bssid"], "00:1b:2c:20:00:03");
+    EXPECT_EQ(quayside["mode"], "infrastructure");
+    EXPECT_EQ(quayside["text"]["mac"], "00-1B-2C-20-00-03");
+    EXPECT_TRUE(quayside["signalDbm"].is_number_integer());
+    EXPECT_EQ(withSsid(rows, "Lighthouse").at(0)["frequencyMHz"], 5180);
+    EXPECT_EQ(withSsid(rows, "Boathouse").at(0)["mode"], "ad-hoc");
     for (const json& row : rows) {
         EXPECT_FALSE(row["connected"].get<bool>());
     }
-    // Sorted by the link quality texts.
-    for (size_t i = 1; i < rows.size(); ++i) {
-        EXPECT_LE(rows[i - 1]["linkQuality"].get<std::string>(),
-                  rows[i]["linkQuality"].get<std::string>());
-    }
+}
 
-    json networks = runJson({"scan", "--view", "net", "--json"});
+// Each order, then the strongest first among equal keys; the default is the strongest first.
+TEST_F(TarveloCli, ScanOrdersTheRowsAsAsked) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string sort;
+        const char* key;  // null: the signal alone
+    };
+    const std::vector<Case> cases = {
+        {{}, "signal", nullptr},
+        {{"--sort", "name"}, "name", "ssid"},
+        {{"--sort", "channel"}, "channel", "channel"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"scan", "--json", "--view", "ap"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        json scan = runJson(args);
+        EXPECT_EQ(scan["sort"], c.sort);
+        const json& rows = scan["networks"];
+        ASSERT_GE(rows.size(), 6u) << c.sort;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const json& before = rows[i - 1];
+            const json& after = rows[i];
+            if (c.key != nullptr && before[c.key] != after[c.key]) {
+                EXPECT_LT(before[c.key], after[c.key]) << c.sort << " row " << i;
+                continue;
+            }
+            EXPECT_GE(before["signalDbm"].get<int>(), after["signalDbm"].get<int>())
+                << c.sort << " row " << i;
+        }
+    }
+    // The plain list in the same order: the network names alphabetically.
+    CliRun text = run({"scan", "--view", "net", "--sort", "name"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<size_t> places;
+    for (const char* ssid : {"Boathouse", "Harbour", "Lighthouse", "Pier 7", "Quayside"}) {
+        places.push_back(text.out.find(ssid));
+        EXPECT_NE(places.back(), std::string::npos) << ssid;
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << text.out;
+    EXPECT_EQ(run({"scan", "--sort", "loudness"}).status, 2);
+}
+
+// --view changes this run only: the window's stored view stays the access-point view.
+TEST_F(TarveloCli, ScanViewIsNotSaved) {
+    json networks = scanRows({"--view", "net"});
     EXPECT_EQ(withSsid(networks, "Harbour").size(), 1u);
-    EXPECT_EQ(withSsid(networks, "Harbour").at(0)["channel"], "1");  // the strongest
-    CliRun text = run({"scan"});  // the view chosen last is kept, as the window keeps it
+    EXPECT_EQ(withSsid(networks, "Harbour").at(0)["channel"], 1);  // the strongest
+
+    std::string registryPath = home.file("config") + "/Tarvelo/registry.reg";
+    std::ifstream registryFile(registryPath);
+    std::string registry = registryFile ? testsupport::readFile(registryPath) : std::string();
+    EXPECT_EQ(registry.find("\"View AP or NET\"=dword:00000001"), std::string::npos) << registry;
+    CliRun text = run({"scan"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out.find("MAC"), std::string::npos);
-    EXPECT_NE(text.out.find("Network Name (SSID)"), std::string::npos);
+    EXPECT_NE(text.out.find("MAC"), std::string::npos) << text.out;
+    EXPECT_EQ(withSsid(scanRows({}), "Harbour").size(), 3u);
 }
 
 TEST_F(TarveloCli, ConnectToAnOpenNetworkReplacesItsProfile) {
@@ -117,7 +277,7 @@ TEST_F(TarveloCli, ConnectToAnOpenNetworkReplacesItsProfile) {
     ASSERT_EQ(run({"profiles", "add", "--name", "Old harbour", "--ssid", "Harbour", "--auto", "on"})
                   .status,
               0);
-    json before = runJson({"profiles", "--json"});
+    json before = runJson({"profiles", "--json"})["profiles"];
     ASSERT_EQ(withSsid(before, "Harbour").at(0)["priority"], 2);
 
     CliRun connect = run({"connect", "--ssid", "Harbour"});
@@ -126,12 +286,23 @@ TEST_F(TarveloCli, ConnectToAnOpenNetworkReplacesItsProfile) {
 
     json status = runJson({"status", "--json"});
     EXPECT_EQ(status["associated"], true);
+    EXPECT_EQ(status["adapter"], kAdapter);
     EXPECT_EQ(status["ssid"], "Harbour");
-    EXPECT_EQ(status["networkMode"], "Infrastructure");
-    EXPECT_EQ(status["channelFrequency"], "1 / 2.412 GHz - 802.11g");
-    EXPECT_FALSE(status["linkQuality"].get<std::string>().empty());
+    EXPECT_EQ(status["bssid"], "00:1b:2c:10:00:01");
+    EXPECT_EQ(status["mode"], "infrastructure");
+    EXPECT_EQ(status["channel"], 1);
+    EXPECT_EQ(status["frequencyMHz"], 2412);
+    EXPECT_EQ(status["phy"], "802.11g");
+    EXPECT_EQ(status["maxRateMbps"], 54);
+    EXPECT_EQ(status["security"], "none");
+    EXPECT_EQ(status["radioReady"], true);
+    EXPECT_EQ(status["text"]["networkMode"], "Infrastructure");
+    EXPECT_EQ(status["text"]["channelFrequency"], "1 / 2.412 GHz - 802.11g");
+    // The cell is at -52 dBm, wandering 2 dB either side.
+    EXPECT_NEAR(status["signalDbm"].get<int>(), -52, 2);
+    EXPECT_GE(status["linkQualityPercent"].get<int>(), 90);
 
-    json after = runJson({"profiles", "--json"});
+    json after = runJson({"profiles", "--json"})["profiles"];
     std::vector<json> harbour = withSsid(after, "Harbour");
     ASSERT_EQ(harbour.size(), 1u);
     EXPECT_EQ(harbour[0]["autoSelect"], true);
@@ -139,7 +310,7 @@ TEST_F(TarveloCli, ConnectToAnOpenNetworkReplacesItsProfile) {
     EXPECT_EQ(harbour[0]["name"], "Profile 2");  // the first free "Profile %d"
     EXPECT_EQ(after.size(), 3u);
 
-    json scan = runJson({"scan", "--view", "ap", "--json"});
+    json scan = scanRows({"--view", "ap"});
     std::vector<json> connected;
     for (const json& row : scan) {
         if (row["connected"].get<bool>()) {
@@ -162,7 +333,9 @@ TEST_F(TarveloCli, WepNetworkWithAWrongKeyDoesNotAssociate) {
     EXPECT_EQ(right.status, 0) << right.err;
     json status = runJson({"status", "--json"});
     EXPECT_EQ(status["ssid"], "Quayside");
-    EXPECT_EQ(status["security"], "WEP");
+    EXPECT_EQ(status["security"], "wep");
+    EXPECT_EQ(status["phy"], "802.11b");
+    EXPECT_EQ(status["maxRateMbps"], 11);
 }
 
 TEST_F(TarveloCli, WepNetworkNeedsACompleteKey) {
@@ -174,7 +347,7 @@ TEST_F(TarveloCli, WepNetworkNeedsACompleteKey) {
         {"connect", "--ssid", "Quayside", "--key-index", "1", "--wep-key-file", keyFile("1A2B")});
     EXPECT_EQ(partial.status, 2);
     EXPECT_EQ(partial.err, "tarvelo: Please define at least one complete security key.\n");
-    EXPECT_TRUE(runJson({"profiles", "--json"}).empty());
+    EXPECT_TRUE(runJson({"profiles", "--json"})["profiles"].empty());
 }
 
 TEST_F(TarveloCli, ProfilesAreCheckedAsTheEditorChecksThem) {
@@ -185,7 +358,7 @@ TEST_F(TarveloCli, ProfilesAreCheckedAsTheEditorChecksThem) {
     EXPECT_EQ(noSsid.err, "tarvelo: Invalid Network Name (SSID) (1-32 characters).\n");
     CliRun noKey = run({"profiles", "add", "--name", "Home", "--ssid", "Net", "--security", "wep"});
     EXPECT_EQ(noKey.err, "tarvelo: Please define at least one complete security key.\n");
-    EXPECT_TRUE(runJson({"profiles", "--json"}).empty());
+    EXPECT_TRUE(runJson({"profiles", "--json"})["profiles"].empty());
 
     ASSERT_EQ(run({"profiles", "add", "--name", "Home", "--ssid", "Net", "--security", "wep",
                    "--key-index", "2", "--wep-key-file", keyFile("0123456789ABCDEF0123456789")})
@@ -196,7 +369,8 @@ TEST_F(TarveloCli, ProfilesAreCheckedAsTheEditorChecksThem) {
     json withKeys = runJson({"profiles", "show", "Home", "--show-keys", "--json"});
     EXPECT_EQ(withKeys["activeKey"], 2);
     EXPECT_EQ(withKeys["keys"][1]["key"], "0123456789ABCDEF0123456789");
-    EXPECT_EQ(withKeys["keys"][1]["length"], 128);
+    EXPECT_EQ(withKeys["keys"][1]["lengthBits"], 128);
+    EXPECT_EQ(withKeys["security"], "wep");
     std::string registry = testsupport::readFile(home.file("config") + "/Tarvelo/registry.reg");
     EXPECT_EQ(registry.find("0123456789ABCDEF"), std::string::npos);
 }
@@ -210,13 +384,13 @@ TEST_F(TarveloCli, ProfilesPageOperations) {
     EXPECT_EQ(run({"profiles", "auto", "A"}).status, 0);
     EXPECT_EQ(run({"profiles", "remove", "C"}).status, 0);
 
-    json rows = runJson({"profiles", "--json"});
+    json rows = runJson({"profiles", "--json"})["profiles"];
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["name"], "B");
     EXPECT_EQ(rows[0]["priority"], 0);
     EXPECT_EQ(rows[1]["name"], "A");
     EXPECT_EQ(rows[1]["autoSelect"], false);
-    EXPECT_EQ(rows[1]["priority"], -1);
+    EXPECT_TRUE(rows[1]["priority"].is_null());
     EXPECT_EQ(run({"profiles", "up", "A"}).status, 2);
     EXPECT_EQ(run({"profiles", "show", "Nobody"}).status, 2);
 }
@@ -228,34 +402,125 @@ TEST_F(TarveloCli, PreferencesAreValidatedAndKept) {
     EXPECT_EQ(run({"prefs", "set", "utilization", "2"}).status, 2);
 
     json prefs = runJson({"prefs", "--json"});
-    EXPECT_EQ(prefs["interval"], 25);
-    EXPECT_EQ(prefs["signal-unit"], "dbm");
-    EXPECT_EQ(prefs["utilization"], 3);
+    EXPECT_EQ(prefs["intervalSeconds"], 25);
+    EXPECT_EQ(prefs["signalUnit"], "dbm");
+    EXPECT_EQ(prefs["utilizationDivisor"], 3);
+    EXPECT_EQ(runJson({"prefs", "get", "interval", "--json"}),
+              json({{"schema", 1}, {"intervalSeconds", 25}}));
     std::string registry = testsupport::readFile(home.file("config") + "/Tarvelo/registry.reg");
     EXPECT_NE(registry.find("\"Polling Interval\"=dword:000061a8"), std::string::npos);
 
-    json rows = runJson({"scan", "--json"});
+    json rows = scanRows({});
     ASSERT_FALSE(rows.empty());
-    EXPECT_NE(rows[0]["linkQuality"].get<std::string>().find("dBm"), std::string::npos);
+    EXPECT_EQ(rows[0]["text"]["linkQuality"],
+              std::to_string(rows[0]["signalDbm"].get<int>()) + "dBm");
 }
 
 TEST_F(TarveloCli, StatsAndAboutShowTheirPages) {
     json about = runJson({"about", "--json"});
     EXPECT_EQ(about["deviceName"], "Tarvelo Utility");
-    EXPECT_EQ(about["regulatoryDomain"], "FCC (US)");
+    EXPECT_EQ(about["regulatoryDomain"], json({{"code", 16}, {"text", "FCC (US)"}}));
     EXPECT_EQ(about["driverVersion"], "3.2.7.14");
-    EXPECT_EQ(about["macAddress"], "00-1B-2C-A0-00-01");
+    EXPECT_EQ(about["firmwareVersion"], "1.4.0.23");
+    EXPECT_EQ(about["nvmVersion"], "3.18");
+    EXPECT_EQ(about["macAddress"], "00:1b:2c:a0:00:01");
+    EXPECT_EQ(about["text"]["macAddress"], "00-1B-2C-A0-00-01");
     EXPECT_EQ(about["version"], "2.2.1");
 
     json idle = runJson({"stats", "--json"});
     EXPECT_EQ(idle["associated"], false);
-    EXPECT_EQ(idle["signalStrength"], "N/A");
+    EXPECT_TRUE(idle["signalDbm"].is_null());
+    EXPECT_TRUE(idle["snrDb"].is_null());
+    EXPECT_EQ(idle["text"]["signalStrength"], "N/A");
+    json idleStatus = runJson({"status", "--json"});
+    for (const char* key : {"ssid", "bssid", "channel", "frequencyMHz", "signalDbm"}) {
+        EXPECT_TRUE(idleStatus[key].is_null()) << key;
+    }
 
     ASSERT_EQ(run({"connect", "--ssid", "Harbour"}).status, 0);
     json stats = runJson({"stats", "--json"});
     EXPECT_EQ(stats["associated"], true);
-    EXPECT_EQ(stats["networkRate"], "54 Mbps");
+    EXPECT_EQ(stats["networkRateMbps"], 54);
+    EXPECT_EQ(stats["text"]["networkRate"], "54 Mbps");
+    EXPECT_TRUE(stats["snrDb"].is_number_integer());
     EXPECT_GT(stats["receiveKBps"].get<int>(), 0);  // the scenario moves the counters
+}
+
+TEST_F(TarveloCli, JsonOutputsMatchTheirDocumentation) {
+    std::map<std::string, KeyTable> doc = readJsonDoc();
+    struct Case {
+        std::vector<std::string> args;
+        std::string section;
+        bool complete;  // false: a part of the section's keys
+    };
+    const std::vector<Case> idle = {
+        {{"status"}, "status", true},
+        {{"stats"}, "stats", true},
+    };
+    const std::vector<Case> associated = {
+        {{"status"}, "status", true},
+        {{"stats"}, "stats", true},
+        {{"about"}, "about", true},
+        {{"scan", "--view", "ap"}, "scan", true},
+        {{"profiles"}, "profiles", true},
+        {{"profiles", "show", "Home", "--show-keys"}, "profiles show", true},
+        {{"profiles", "show", "Home"}, "profiles show", false},
+        {{"prefs"}, "prefs", true},
+        {{"prefs", "get", "scan-band"}, "prefs", false},
+        {{"adapters"}, "adapters", true},
+    };
+    auto check = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = c.args;
+            args.push_back("--json");
+            json output = runJson(args);
+            std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+            EXPECT_EQ(output["schema"], 1) << what;
+            ASSERT_EQ(doc.count(c.section), 1u) << c.section;
+            expectDocumented(doc[c.section], output, what, c.complete);
+        }
+    };
+    check(idle);
+    // One profile in the automatic selection and one outside it: a priority and a null.
+    ASSERT_EQ(run({"profiles", "add", "--name", "Home", "--ssid", "Net", "--security", "wep",
+                   "--key-index", "1", "--wep-key-file", keyFile("1a2b3c4d5e"), "--auto", "on"})
+                  .status,
+              0);
+    ASSERT_EQ(run({"profiles", "add", "--name", "Away", "--ssid", "Elsewhere"}).status, 0);
+    ASSERT_EQ(run({"connect", "--ssid", "Harbour"}).status, 0);
+    check(associated);
+}
+
+// The signal unit changes the texts only: the typed fields keep their meaning and type.
+TEST_F(TarveloCli, SignalUnitLeavesTheTypedStatusAlone) {
+    ASSERT_EQ(run({"connect", "--ssid", "Harbour"}).status, 0);
+    struct Case {
+        const char* unit;
+        const char* textEnding;
+    };
+    const std::vector<Case> cases = {{"dbm", "dBm"}, {"percent", "%"}};
+    // The signal wanders between readings; everything else stays as it was.
+    const std::set<std::string> wandering = {"signalDbm", "linkQualityPercent", "received", "sent",
+                                             "text"};
+    json first;
+    for (const Case& c : cases) {
+        ASSERT_EQ(run({"prefs", "set", "signal-unit", c.unit}).status, 0);
+        json status = runJson({"status", "--json"});
+        std::string quality = status["text"]["linkQuality"];
+        EXPECT_TRUE(quality.ends_with(c.textEnding)) << c.unit << ": " << quality;
+        EXPECT_NEAR(status["signalDbm"].get<int>(), -52, 2) << c.unit;
+        EXPECT_TRUE(status["linkQualityPercent"].is_number_integer()) << c.unit;
+        json stats = runJson({"stats", "--json"});
+        EXPECT_NEAR(stats["signalDbm"].get<int>(), -52, 2) << c.unit;
+        for (const std::string& key : wandering) {
+            status.erase(key);
+        }
+        if (first.is_null()) {
+            first = status;
+        } else {
+            EXPECT_EQ(status, first) << c.unit;
+        }
+    }
 }
 
 TEST_F(TarveloCli, UsageErrorsAndHelp) {

@@ -45,7 +45,8 @@ protected:
         ProgramRun listed = tarvelo({"profiles", "--json"});
         EXPECT_EQ(listed.status, 0) << listed.err;
         std::vector<std::string> names;
-        json rows = json::parse(listed.out, nullptr, false);
+        json listedJson = json::parse(listed.out, nullptr, false);
+        json rows = listedJson.is_object() ? listedJson.value("profiles", json()) : json();
         EXPECT_TRUE(rows.is_array()) << listed.out;
         for (const json& row : rows.is_array() ? rows : json::array()) {
             names.push_back(row["name"]);
@@ -166,11 +167,11 @@ TEST_F(ConcurrentProcesses, RepliesFromProcessesSideBySideMatchTheAdapter) {
             // harbour-1, the strongest station of the network, is on channel 1.
             EXPECT_EQ(reply.value("ssid", ""), "Harbour") << reply.dump();
             EXPECT_EQ(reply.value("associated", false), true) << reply.dump();
-            EXPECT_EQ(reply.value("channelFrequency", ""), "1 / 2.412 GHz - 802.11g")
-                << reply.dump();
-            EXPECT_EQ(reply.value("networkMode", ""), "Infrastructure") << reply.dump();
-            EXPECT_EQ(reply.value("maxRate", ""), "54 Mbps") << reply.dump();
-            EXPECT_EQ(reply.value("security", ""), "Disabled") << reply.dump();
+            EXPECT_EQ(reply.value("channel", 0), 1) << reply.dump();
+            EXPECT_EQ(reply.value("phy", ""), "802.11g") << reply.dump();
+            EXPECT_EQ(reply.value("mode", ""), "infrastructure") << reply.dump();
+            EXPECT_EQ(reply.value("maxRateMbps", 0), 54) << reply.dump();
+            EXPECT_EQ(reply.value("security", ""), "none") << reply.dump();
         }
     }
     for (const json& reply : replies("stats", kRounds)) {
@@ -178,7 +179,7 @@ TEST_F(ConcurrentProcesses, RepliesFromProcessesSideBySideMatchTheAdapter) {
             continue;
         }
         EXPECT_EQ(reply.value("associated", false), true) << reply.dump();
-        EXPECT_EQ(reply.value("networkRate", ""), "54 Mbps") << reply.dump();
+        EXPECT_EQ(reply.value("networkRateMbps", 0), 54) << reply.dump();
     }
     // The reading commands left the profile the connection made.
     EXPECT_EQ(profileNames().size(), 1u);

@@ -104,7 +104,7 @@ TEST_F(HostileNetworkName, PlainOutputShowsControlBytesNeutralised) {
 
     ProgramRun profiles = runPlain({"profiles"});
     EXPECT_NE(profiles.out.find(kTitleAndClearShown), std::string::npos) << profiles.out;
-    json listed = json::parse(run({"profiles", "--json"}).out, nullptr, false);
+    json listed = json::parse(run({"profiles", "--json"}).out, nullptr, false)["profiles"];
     ASSERT_EQ(listed.size(), 1u);
     ProgramRun shown = runPlain({"profiles", "show", listed[0]["name"].get<std::string>()});
     EXPECT_NE(shown.out.find("Network Name (SSID): " + kTitleAndClearShown), std::string::npos)
@@ -115,7 +115,8 @@ TEST_F(HostileNetworkName, JsonEscapesControlBytesAsJsonDoes) {
     ProgramRun scan = run({"scan", "--json"});
     EXPECT_NE(scan.out.find("\\u001b]0;pwned\\u0007\\u001b[2JEvil"), std::string::npos) << scan.out;
     std::vector<std::string> ssids;
-    for (const json& row : json::parse(scan.out, nullptr, false)) {
+    json listed = json::parse(scan.out, nullptr, false);
+    for (const json& row : listed["networks"]) {
         ssids.push_back(row["ssid"].get<std::string>());
     }
     std::vector<std::string> sent = {kC1AndBreak, kTitleAndClear};

@@ -60,7 +60,9 @@ protected:
         ProgramRun listed = run({"profiles", "--json"}, {}, tag);
         EXPECT_EQ(listed.status, 0) << listed.err;
         std::vector<std::string> names;
-        for (const auto& row : json::parse(listed.out, nullptr, false)) {
+        json listedJson = json::parse(listed.out, nullptr, false);
+        for (const auto& row :
+             listedJson.is_object() ? listedJson.value("profiles", json()) : json::array()) {
             names.push_back(row.value("name", ""));
         }
         return names;
@@ -140,7 +142,7 @@ TEST_F(HostileStore, AProfileCountOutOfRangeLosesNoProfile) {
     writeFile(storeFile(), store);
 
     ProgramRun listed = run({"profiles", "--json"});
-    EXPECT_EQ(json::parse(listed.out, nullptr, false).size(), 3u) << listed.out;
+    EXPECT_EQ(json::parse(listed.out, nullptr, false)["profiles"].size(), 3u) << listed.out;
     EXPECT_NE(listed.err.find("number of profiles (100) is not valid"), std::string::npos)
         << listed.err;
 

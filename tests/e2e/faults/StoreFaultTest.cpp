@@ -127,7 +127,8 @@ TEST_F(TwoWriters, ProfilesAddedAndRemovedAtOnceAreAllKept) {
     ProgramRun listed = run({"profiles", "--json"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::vector<std::string> names;
-    for (const json& row : json::parse(listed.out)) {
+    json rows = json::parse(listed.out)["profiles"];
+    for (const json& row : rows) {
         names.push_back(row["name"]);
     }
     std::sort(names.begin(), names.end());

@@ -75,7 +75,8 @@ protected:
     json listing() {
         ProgramRun listed = tarvelo({"profiles", "--json"});
         EXPECT_EQ(listed.status, 0) << listed.err;
-        json rows = json::parse(listed.out, nullptr, false);
+        json listedJson = json::parse(listed.out, nullptr, false);
+        json rows = listedJson.is_object() ? listedJson.value("profiles", json()) : json();
         EXPECT_TRUE(rows.is_array()) << listed.out;
         return rows;
     }

@@ -188,6 +188,27 @@ TEST_F(StationMngrTest, ApViewKeepsEveryAccessPoint) {
     EXPECT_EQ(stations().GetCount(), 2);
 }
 
+// A view set for the process decides the collapse over the stored one, and leaves it stored.
+TEST_F(StationMngrTest, ViewOverrideWinsOverTheStoredViewWithoutWritingIt) {
+    struct Case {
+        uint32_t stored;
+        bool networkView;
+        int stations;
+    };
+    for (const Case& c : {Case{0, true, 1}, Case{1, false, 2}}) {
+        world.store.writeInt("", CStationMngr::kViewEntry, c.stored);
+        stations().SetNetworkViewOverride(c.networkView);
+        scan(ScanTableWriter()
+                 .accessPoint(entry("Harbour", 1, -80, 1))
+                 .accessPoint(entry("Harbour", 6, -60, 6)));
+
+        stations().RefreshStations();
+
+        EXPECT_EQ(stations().GetCount(), c.stations) << c.stored;
+        EXPECT_EQ(world.store.getInt("", CStationMngr::kViewEntry, 9), c.stored);
+    }
+}
+
 class ScanState : public StationMngrTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ScanState, OnlyStateOneMeansStillScanning) {
