@@ -9,9 +9,13 @@
 #include "CliArgs.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
+#include "JsonValues.h"
 #include "MonitorEvents.h"
 #include "ProfilesWatch.h"
+#include "ScanTable.h"
 #include "StationMngr.h"
+#include "StatsReport.h"
+#include "StatusReport.h"
 #include "platform/PrintableText.h"
 
 namespace cli {
@@ -38,9 +42,25 @@ constexpr const char* kHelp =
     "  adapter-back      the adapter answers again\n"
     "  scan-done         a scan (started by any program) ended\n"
     "  profiles-changed  the stored profiles changed (by pelmora or another tarvelo)\n"
-    "and a sample line (signal, link quality, throughput) every SECONDS (default 10).\n"
-    "Plain lines start with the local time; --json writes one JSON object per line\n"
-    "(docs/json.md).\n";
+    "and a sample line (signal, link quality, signal-to-noise ratio, rate and throughput)\n"
+    "every SECONDS (default 10) while the adapter is there.\n"
+    "Plain lines start with the local time; --json writes one JSON object per line, its\n"
+    "keys those of 'status --json' and 'stats --json' (docs/json.md).\n";
+
+// Typed fields without the page texts: a line per event stays short.
+json withoutTexts(json fields) {
+    fields.erase("schema");
+    fields.erase("text");
+    return fields;
+}
+
+std::string shown(const json& value, const char* unit = "") {
+    if (value.is_null()) {
+        return "-";
+    }
+    std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    return platform::printableText(text) + unit;
+}
 
 class Monitor {
 public:
@@ -69,12 +89,16 @@ public:
     }
 
 private:
+    // One scan-table read (link, access point, scan state) and one counter sample, so that the
+    // stations and the throughput stay as current as the windows keep them.
     MonitorReading Look() {
         MonitorReading reading;
-        auto scan = CStationMngr::ReadScan(m_session.app().Link());
+        CPelmoraApp& app = m_session.app();
+        auto scan = CStationMngr::ReadScan(app.Link());
         if (scan->link == LinkState::NoAnswer) {
             return reading;
         }
+        app.Stations()->ApplyScan(scan);
         reading.adapterPresent = true;
         reading.associated = scan->link == LinkState::Associated;
         if (scan->tableRead) {
@@ -82,10 +106,9 @@ private:
         }
         if (reading.associated) {
             reading.ssid = m_session.CurrentNetName();
-            reading.bssid = bssidText(scan->association.bssid);
+            reading.bssid = colonMac(scan->association.bssid);
         }
-        // Per second, so that the sample's throughput is the poller's own.
-        m_session.app().Poller()->SampleNow();
+        app.Poller()->SampleNow();
         return reading;
     }
 
@@ -94,58 +117,70 @@ private:
         return ::sigtimedwait(&stopSignals, nullptr, &timeout) > 0;
     }
 
-    void PrintState() { Print("state", LinkFields(m_events.Last())); }
+    void PrintState() {
+        json fields = {{"adapterPresent", m_events.Last().adapterPresent}};
+        if (m_events.Last().adapterPresent) {
+            if (auto report = readStatusReport(m_session)) {
+                fields.update(withoutTexts(statusJson(*report)));
+            }
+        }
+        Print("state", fields, StateText(fields));
+    }
 
     void PrintEvent(MonitorEvent event) {
+        const MonitorReading& now = m_events.Last();
         json fields = json::object();
+        std::string text;
         if (event == MonitorEvent::Associated || event == MonitorEvent::Roamed) {
-            fields = LinkFields(m_events.Last());
+            fields = {{"ssid", now.ssid}, {"bssid", now.bssid}};
+            text = event == MonitorEvent::Associated
+                       ? " with " + shown(fields["ssid"]) + " (" + now.bssid + ")"
+                       : " to " + now.bssid + " (" + shown(fields["ssid"]) + ")";
         }
-        Print(monitorEventName(event), fields);
+        Print(monitorEventName(event), fields, text);
     }
 
+    // Nothing to sample while the adapter is away.
     void PrintSample() {
-        CPelmoraApp& app = m_session.app();
-        json fields = {{"receiveKBps", app.LastReceiveRate()},
-                       {"transmitKBps", app.LastTransmitRate()}};
-        Print("sample", fields);
+        if (!m_events.Last().adapterPresent) {
+            return;
+        }
+        auto report = readStatsFromLastSamples(m_session);
+        if (!report) {
+            return;
+        }
+        json fields = withoutTexts(statsJson(*report));
+        std::string text = " signal " + shown(fields["signalDbm"], " dBm") + ", quality " +
+                           shown(fields["linkQualityPercent"], "%") + ", SNR " +
+                           shown(fields["snrDb"], " dB") + ", rate " +
+                           shown(fields["networkRateMbps"], " Mbps") + ", receiving " +
+                           shown(fields["receiveKBps"], " KB/s") + ", sending " +
+                           shown(fields["transmitKBps"], " KB/s");
+        Print("sample", fields, text);
     }
 
-    static json LinkFields(const MonitorReading& reading) {
-        json fields = {{"adapterPresent", reading.adapterPresent},
-                       {"associated", reading.associated}};
-        fields["ssid"] = reading.associated ? json(reading.ssid) : json(nullptr);
-        fields["bssid"] = reading.associated ? json(reading.bssid) : json(nullptr);
-        return fields;
+    static std::string StateText(const json& fields) {
+        if (!fields["adapterPresent"].get<bool>()) {
+            return " no adapter";
+        }
+        if (!fields.value("associated", false)) {
+            return " not associated";
+        }
+        return " associated with " + shown(fields["ssid"]) + " (" + shown(fields["bssid"]) +
+               "), channel " + shown(fields["channel"]) + ", signal " +
+               shown(fields["signalDbm"], " dBm");
     }
 
-    void Print(const char* event, const json& fields) {
+    void Print(const char* event, const json& fields, const std::string& text) {
         if (m_asJson) {
-            json line = {{"schema", 1}, {"event", event}, {"time", utcTimeText()}};
+            json line = {{"schema", kJsonSchema}, {"event", event}, {"time", utcTimeText()}};
             line.update(fields);
             std::fprintf(m_out, "%s\n",
                          line.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
         } else {
-            std::fprintf(m_out, "%s %s%s\n", localTimeText().c_str(), event,
-                         plainFields(fields).c_str());
+            std::fprintf(m_out, "%s %s%s\n", localTimeText().c_str(), event, text.c_str());
         }
         std::fflush(m_out);
-    }
-
-    static std::string plainFields(const json& fields) {
-        std::string text;
-        for (const auto& [key, value] : fields.items()) {
-            std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
-            text += " " + key + "=" + platform::printableText(shown);
-        }
-        return text;
-    }
-
-    static std::string bssidText(const std::array<uint8_t, 6>& bssid) {
-        char text[18];
-        std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", bssid[0], bssid[1],
-                      bssid[2], bssid[3], bssid[4], bssid[5]);
-        return text;
     }
 
     static std::string timeText(bool utc) {

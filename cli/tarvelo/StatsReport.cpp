@@ -55,10 +55,14 @@ std::span<const PageTextKey> statsTextKeys() {
 
 std::optional<StatsReport> readStatsReport(CliSession& session) {
     session.FindConnectedStation();
-    CPelmoraApp& app = session.app();
-    if (!sampleThroughput(*app.Poller())) {
+    if (!sampleThroughput(*session.app().Poller())) {
         return std::nullopt;
     }
+    return readStatsFromLastSamples(session);
+}
+
+std::optional<StatsReport> readStatsFromLastSamples(CliSession& session) {
+    CPelmoraApp& app = session.app();
     FieldPanel panel(CStatsPageVars::Fields());
     CStatsPageVars page(app, panel);
     PageRefresh refreshed = page.Refresh();

@@ -28,6 +28,9 @@ struct StatsReport {
 // Takes two throughput samples one second apart, so it lasts a second; nullopt when the driver
 // does not answer.
 std::optional<StatsReport> readStatsReport(CliSession& session);
+// The same from the stations and the throughput samples the caller keeps current (a sample a
+// second through the poller), without waiting.
+std::optional<StatsReport> readStatsFromLastSamples(CliSession& session);
 nlohmann::json statsJson(const StatsReport& report);
 // The page's fields and the names of their texts.
 std::span<const PageTextKey> statsTextKeys();

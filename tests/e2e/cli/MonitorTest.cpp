@@ -6,10 +6,12 @@
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "JsonDoc.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -102,6 +104,37 @@ protected:
                                        work.file("out"), work.file("err"));
     }
 
+    // The envelope of every line from the monitor's table; the state's and the samples' other
+    // keys from the status and stats tables, the state with all of them.
+    void expectEveryLineDocumented() {
+        std::map<std::string, jsondoc::KeyTable> doc = jsondoc::readJsonDoc();
+        auto withoutEnvelope = [](jsondoc::KeyTable table) {
+            table.erase("schema");
+            for (auto entry = table.begin(); entry != table.end();) {
+                entry = entry->first.rfind("text", 0) == 0 ? table.erase(entry) : std::next(entry);
+            }
+            return table;
+        };
+        jsondoc::KeyTable status = withoutEnvelope(doc["status"]);
+        jsondoc::KeyTable stats = withoutEnvelope(doc["stats"]);
+        const std::set<std::string> envelopeKeys = {"schema", "event", "time", "adapterPresent"};
+        for (const json& line : events()) {
+            std::string event = line["event"];
+            if (event != "state" && event != "sample") {
+                jsondoc::expectDocumented(doc["monitor"], line, "monitor " + event, false);
+                continue;
+            }
+            json envelope = json::object();
+            json rest = json::object();
+            for (const auto& [key, value] : line.items()) {
+                (envelopeKeys.count(key) != 0 ? envelope : rest)[key] = value;
+            }
+            jsondoc::expectDocumented(doc["monitor"], envelope, "monitor " + event, false);
+            jsondoc::expectDocumented(event == "state" ? status : stats, rest, "monitor " + event,
+                                      true);
+        }
+    }
+
     TempDir adapters;
     TempDir home;
     TempDir work;
@@ -175,6 +208,7 @@ TEST_F(TarveloMonitor, FollowsConnectRoamUnplugAndReplugInOrder) {
 
     monitor->signal(SIGINT);
     EXPECT_EQ(monitor->wait(5s), 0);
+    expectEveryLineDocumented();
 }
 
 TEST_F(TarveloMonitor, PlainLinesStartWithTheTime) {
@@ -183,12 +217,12 @@ TEST_F(TarveloMonitor, PlainLinesStartWithTheTime) {
     monitor->signal(SIGTERM);
     EXPECT_EQ(monitor->wait(5s), 0);
     std::string first = lines().at(0);
-    // "2026-12-16 10:22:01.123 state ..."
+    // "2026-12-16 10:22:01.123 state not associated"
     ASSERT_GT(first.size(), 24u) << first;
     EXPECT_EQ(first[4], '-');
     EXPECT_EQ(first[10], ' ');
     EXPECT_EQ(first[13], ':');
-    EXPECT_EQ(first.substr(24, 6), "state ") << first;
+    EXPECT_EQ(first.substr(24), "state not associated") << first;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "JsonDoc.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -24,107 +25,6 @@ namespace {
 constexpr const char* kAdapter = "TarveloSim0";
 
 using CliRun = testsupport::ProgramRun;
-
-// docs/json.md: a table per command, "## NAME" above it, one row per key: `key`, type, meaning,
-// unit, when it is null ("never" when it is not).
-struct DocumentedKey {
-    std::string type;
-    bool nullable = false;
-};
-using KeyTable = std::map<std::string, DocumentedKey>;
-
-std::string trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" `");
-    size_t last = text.find_last_not_of(" `");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::map<std::string, KeyTable> readJsonDoc() {
-    std::map<std::string, KeyTable> tables;
-    std::istringstream doc(testsupport::readFile(testsupport::sourceDir() + "/docs/json.md"));
-    std::string section;
-    for (std::string line; std::getline(doc, line);) {
-        if (line.rfind("## ", 0) == 0) {
-            section = line.substr(3);
-            continue;
-        }
-        if (section.empty() || line.rfind("| `", 0) != 0) {
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::istringstream row(line.substr(1));
-        for (std::string cell; std::getline(row, cell, '|');) {
-            cells.push_back(trimmed(cell));
-        }
-        EXPECT_EQ(cells.size(), 5u) << line;
-        if (cells.size() == 5u) {
-            tables[section][cells[0]] = {cells[1], cells[4] != "never"};
-        }
-    }
-    return tables;
-}
-
-bool hasType(const json& value, const std::string& type) {
-    if (type == "integer") {
-        return value.is_number_integer();
-    }
-    if (type == "number") {
-        return value.is_number();
-    }
-    const std::map<std::string, json::value_t> kinds = {{"string", json::value_t::string},
-                                                        {"boolean", json::value_t::boolean},
-                                                        {"object", json::value_t::object},
-                                                        {"array", json::value_t::array}};
-    auto kind = kinds.find(type);
-    return kind != kinds.end() && value.type() == kind->second;
-}
-
-// Every key path of the output ("a.b" inside objects, "a[].b" inside the elements of a list)
-// with each value found there.
-void collectKeys(const json& value, const std::string& path,
-                 std::vector<std::pair<std::string, json>>& found) {
-    if (value.is_object()) {
-        for (const auto& [key, child] : value.items()) {
-            std::string childPath = path.empty() ? key : path + "." + key;
-            found.emplace_back(childPath, child);
-            collectKeys(child, childPath, found);
-        }
-    } else if (value.is_array()) {
-        for (const json& element : value) {
-            collectKeys(element, path + "[]", found);
-        }
-    }
-}
-
-// Every key emitted is documented with its type (null only where the table allows it); with
-// `complete`, every documented key is emitted too.
-void expectDocumented(const KeyTable& table, const json& output, const std::string& what,
-                      bool complete) {
-    std::vector<std::pair<std::string, json>> found;
-    collectKeys(output, "", found);
-    std::set<std::string> seen;
-    for (const auto& [path, value] : found) {
-        seen.insert(path);
-        auto documented = table.find(path);
-        if (documented == table.end()) {
-            ADD_FAILURE() << what << ": " << path << " is not documented";
-            continue;
-        }
-        if (value.is_null()) {
-            EXPECT_TRUE(documented->second.nullable) << what << ": " << path << " is null";
-        } else {
-            EXPECT_TRUE(hasType(value, documented->second.type))
-                << what << ": " << path << " is " << value.dump() << ", documented as "
-                << documented->second.type;
-        }
-    }
-    if (!complete) {
-        return;
-    }
-    for (const auto& entry : table) {
-        EXPECT_EQ(seen.count(entry.first), 1u) << what << ": " << entry.first << " is missing";
-    }
-}
 
 class TarveloCli : public ::testing::Test {
 protected:
@@ -447,7 +347,7 @@ TEST_F(TarveloCli, StatsAndAboutShowTheirPages) {
 }
 
 TEST_F(TarveloCli, JsonOutputsMatchTheirDocumentation) {
-    std::map<std::string, KeyTable> doc = readJsonDoc();
+    std::map<std::string, jsondoc::KeyTable> doc = jsondoc::readJsonDoc();
     struct Case {
         std::vector<std::string> args;
         std::string section;
@@ -477,7 +377,7 @@ TEST_F(TarveloCli, JsonOutputsMatchTheirDocumentation) {
             std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
             EXPECT_EQ(output["schema"], 1) << what;
             ASSERT_EQ(doc.count(c.section), 1u) << c.section;
-            expectDocumented(doc[c.section], output, what, c.complete);
+            jsondoc::expectDocumented(doc[c.section], output, what, c.complete);
         }
     };
     check(idle);
