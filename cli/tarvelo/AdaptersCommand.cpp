@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/Programs.h"
 #include "platform/PrintableText.h"
 #include "torvane.h"
 
@@ -61,7 +62,7 @@ int runAdaptersCommand(FILE* out, FILE* err) {
         names.emplace_back(name);
     }
     if (names.empty()) {
-        std::fprintf(err, "tarvelo: no adapter found\n");
+        std::fprintf(err, "tarvelo: %s\n", cmdline::noAdapterText().c_str());
         return 1;
     }
     for (const auto& name : names) {

@@ -24,14 +24,6 @@ constexpr const char* kConnectedMark = "* ";
 constexpr const char* kOtherMark = "  ";
 constexpr const char* kColumnGap = "  ";
 
-constexpr const char* kHelp =
-    "Usage: tarvelo scan [--view net|ap] [--json]\n"
-    "\n"
-    "Starts a scan, waits until the adapter has finished it and lists what it found as the\n"
-    "Available Networks window does: one row per network name, the strongest station of each\n"
-    "(net), or one row per access point (ap), sorted by link quality. The associated station\n"
-    "is marked with '*'. --view switches the view for the window too, as its button does.\n";
-
 void printTable(FILE* out, CSiteList& list) {
     int columns = list.ColumnCount();
     std::vector<std::vector<std::string>> rows;
@@ -100,10 +92,6 @@ json tableJson(CSiteList& list) {
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {"view"});
-    if (options.has("help")) {
-        std::fputs(kHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     std::optional<bool> networkView;
     if (auto view = options.value("view")) {

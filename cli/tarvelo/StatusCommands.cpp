@@ -23,26 +23,6 @@ namespace {
 using nlohmann::json;
 constexpr auto kScanLimit = std::chrono::seconds(20);
 
-constexpr const char* kStatusHelp =
-    "Usage: tarvelo status [--json]\n"
-    "\n"
-    "Shows the state of the connection, as the General page does: network name, mode,\n"
-    "channel and frequency, rates, security, power save, counters, radio status and link\n"
-    "quality. The link quality needs the associated station in the adapter's scan results;\n"
-    "when they lack it, a scan is run first.\n";
-
-constexpr const char* kStatsHelp =
-    "Usage: tarvelo stats [--json]\n"
-    "\n"
-    "Shows what the Statistics page shows: signal strength, signal-to-noise ratio, network\n"
-    "rate, and the receive and transmit throughput, measured over one second.\n";
-
-constexpr const char* kAboutHelp =
-    "Usage: tarvelo about [--json]\n"
-    "\n"
-    "Shows what the About page shows: the device, its regulatory domain, the driver, firmware\n"
-    "and NVM versions, its MAC address, and the utility's version.\n";
-
 // The associated station is found in the scan results; scans once when they lack it.
 void findConnectedStation(CliSession& session) {
     CStationMngr& stations = *session.app().Stations();
@@ -61,10 +41,6 @@ int reportDriverFailure(FILE* err) {
 
 int runStatusCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {});
-    if (options.has("help")) {
-        std::fputs(kStatusHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     std::optional<CliSession> session;
     if (!openSession(session, {}, err, true)) {
@@ -103,10 +79,6 @@ int runStatusCommand(const std::vector<std::string>& args, FILE* out, FILE* err)
 
 int runStatsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {});
-    if (options.has("help")) {
-        std::fputs(kStatsHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     std::optional<CliSession> session;
     if (!openSession(session, {}, err, true)) {
@@ -154,10 +126,6 @@ int runStatsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
 
 int runAboutCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {});
-    if (options.has("help")) {
-        std::fputs(kAboutHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     std::optional<CliSession> session;
     if (!openSession(session, {}, err, true)) {
