@@ -80,10 +80,14 @@ TEST_F(ProgramCommandLine, EveryProgramPrintsItsVersionAndItsTablesHelp) {
         EXPECT_EQ(version.status, 0) << program->name;
         EXPECT_EQ(version.out, program->name + " " + TARVELO_PROJECT_VERSION + "\n");
 
+        // The text the build's generator makes, which the manual page is made beside.
+        ProgramRun generated = run("tarvelo-cligen", {"help", program->name});
+        EXPECT_EQ(generated.status, 0) << program->name;
         for (const char* help : {"--help", "-h"}) {
             ProgramRun shown = run(program->name, {help});
             EXPECT_EQ(shown.status, 0) << program->name;
             EXPECT_EQ(shown.out, cmdline::helpText(*program)) << program->name;
+            EXPECT_EQ(shown.out, generated.out) << program->name;
             EXPECT_EQ(shown.out.rfind("Usage: " + program->name, 0), 0u) << shown.out;
             EXPECT_EQ(shown.err, "") << program->name;
         }
