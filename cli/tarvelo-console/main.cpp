@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     ConsoleOptions& options = *parsed.options;
     if (options.showHelp || options.showVersion) {
-        const cmdline::ProgramSpec& program = cmdline::consoleProgram();
+        const cmdline::ProgramDef& program = cmdline::consoleProgram();
         std::fputs(options.showHelp ? cmdline::helpText(program).c_str()
                                     : cmdline::versionText(program).c_str(),
                    stdout);

@@ -222,7 +222,7 @@ int runCommand(const cmdline::ParsedOptions& options) {
 }
 
 int runWords(const std::vector<std::string>& words) {
-    const cmdline::ProgramSpec& program = cmdline::modemProgram();
+    const cmdline::ProgramDef& program = cmdline::modemProgram();
     if (words.empty()) {
         return usageError("missing command");
     }
@@ -231,13 +231,13 @@ int runWords(const std::vector<std::string>& words) {
         std::fputs(cmdline::helpText(program).c_str(), stdout);
         return kExitOk;
     }
-    const cmdline::CommandSpec* command =
+    const cmdline::CommandDef* command =
         name.starts_with("-") ? nullptr : program.findCommand(name);
     if (command == nullptr && !name.starts_with("-")) {
         return usageError("unknown command '" + name + "'");
     }
     try {
-        const cmdline::CommandSpec& options = command != nullptr ? *command : program.main;
+        const cmdline::CommandDef& options = command != nullptr ? *command : program.main;
         cmdline::ParsedOptions parsed =
             cmdline::parseOptions(words, cmdline::withStandardOptions(options, command == nullptr));
         if (auto status = cmdline::answerStandardOptions(parsed, program, command, stdout)) {

@@ -37,7 +37,7 @@ TraceOptions optionsFrom(const cmdline::ParsedOptions& parsed) {
 }  // namespace
 
 std::optional<TraceOptions> parseTraceOptions(int argc, char** argv, std::string& error) {
-    const cmdline::ProgramSpec& program = cmdline::traceProgram();
+    const cmdline::ProgramDef& program = cmdline::traceProgram();
     try {
         return optionsFrom(cmdline::parseOptions(std::vector<std::string>(argv + 1, argv + argc),
                                                  cmdline::withStandardOptions(program.main, true)));

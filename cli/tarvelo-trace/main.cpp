@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         return cmdline::reportUsageError(stderr, kProgram, error);
     }
     if (options->help || options->version) {
-        const cmdline::ProgramSpec& program = cmdline::traceProgram();
+        const cmdline::ProgramDef& program = cmdline::traceProgram();
         std::fputs(options->help ? cmdline::helpText(program).c_str()
                                  : cmdline::versionText(program).c_str(),
                    stdout);

@@ -6,9 +6,9 @@ namespace cli {
 
 namespace {
 
-std::vector<cmdline::OptionSpec> specsOf(const std::set<std::string>& flags,
-                                         const std::set<std::string>& options) {
-    cmdline::CommandSpec command;
+std::vector<cmdline::OptionDef> optionsOf(const std::set<std::string>& flags,
+                                          const std::set<std::string>& options) {
+    cmdline::CommandDef command;
     for (const std::string& flag : flags) {
         command.options.push_back({.name = flag});
     }
@@ -22,9 +22,9 @@ std::vector<cmdline::OptionSpec> specsOf(const std::set<std::string>& flags,
 
 CliArgs::CliArgs(const std::vector<std::string>& words, const std::set<std::string>& flags,
                  const std::set<std::string>& options)
-    : m_parsed(cmdline::parseOptions(words, specsOf(flags, options))) {}
+    : m_parsed(cmdline::parseOptions(words, optionsOf(flags, options))) {}
 
-CliArgs::CliArgs(const std::vector<std::string>& words, const cmdline::CommandSpec& command)
+CliArgs::CliArgs(const std::vector<std::string>& words, const cmdline::CommandDef& command)
     : m_parsed(cmdline::parseOptions(words, cmdline::withStandardOptions(command, false))) {}
 
 std::optional<std::string> CliArgs::value(const std::string& option) const {

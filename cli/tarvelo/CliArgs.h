@@ -20,7 +20,7 @@ public:
     CliArgs(const std::vector<std::string>& words, const std::set<std::string>& flags,
             const std::set<std::string>& options);
     // The options the command's table declares.
-    CliArgs(const std::vector<std::string>& words, const cmdline::CommandSpec& command);
+    CliArgs(const std::vector<std::string>& words, const cmdline::CommandDef& command);
 
     bool has(const std::string& flag) const { return m_parsed.has(flag); }
     std::optional<std::string> value(const std::string& option) const;

@@ -51,11 +51,11 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
 
 // "tarvelo help [COMMAND]".
 int runHelp(const std::vector<std::string>& words) {
-    const cmdline::ProgramSpec& program = cmdline::tarveloProgram();
+    const cmdline::ProgramDef& program = cmdline::tarveloProgram();
     if (words.size() > 1) {
         throw cli::UsageError("unexpected argument '" + words[1] + "'");
     }
-    const cmdline::CommandSpec* command = nullptr;
+    const cmdline::CommandDef* command = nullptr;
     if (!words.empty()) {
         command = program.findCommand(words[0]);
         if (command == nullptr) {
@@ -68,7 +68,7 @@ int runHelp(const std::vector<std::string>& words) {
 
 // Options before any command: --help, --version.
 int runProgramOptions(const std::vector<std::string>& words) {
-    const cmdline::ProgramSpec& program = cmdline::tarveloProgram();
+    const cmdline::ProgramDef& program = cmdline::tarveloProgram();
     cmdline::ParsedOptions options =
         cmdline::parseOptions(words, cmdline::withStandardOptions(program.main, true));
     if (auto status = cmdline::answerStandardOptions(options, program, nullptr, stdout)) {
@@ -78,7 +78,7 @@ int runProgramOptions(const std::vector<std::string>& words) {
 }
 
 int runWords(const std::vector<std::string>& words) {
-    const cmdline::ProgramSpec& program = cmdline::tarveloProgram();
+    const cmdline::ProgramDef& program = cmdline::tarveloProgram();
     if (words.empty() || words[0].starts_with("-")) {
         try {
             return runProgramOptions(words);
@@ -87,7 +87,7 @@ int runWords(const std::vector<std::string>& words) {
         }
     }
     const std::string& name = words[0];
-    const cmdline::CommandSpec* command = program.findCommand(name);
+    const cmdline::CommandDef* command = program.findCommand(name);
     if (command == nullptr) {
         return cmdline::reportUsageError(stderr, kProgram, "unknown command '" + name + "'");
     }

@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
         return usage();
     }
     const std::string what = argv[1];
-    const cmdline::ProgramSpec* program = cmdline::findProgram(argv[2]);
+    const cmdline::ProgramDef* program = cmdline::findProgram(argv[2]);
     if (program == nullptr) {
         return usage();
     }
-    const cmdline::CommandSpec* command = nullptr;
+    const cmdline::CommandDef* command = nullptr;
     if (argc == 4) {
         command = program->findCommand(argv[3]);
         if (command == nullptr || what != "help") {

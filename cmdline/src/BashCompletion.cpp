@@ -36,9 +36,9 @@ std::string functionName(const std::string& program) {
 }
 
 // The case arms on the previous word: the value an option takes.
-std::string valueArms(const std::vector<OptionSpec>& options, const std::string& indent) {
+std::string valueArms(const std::vector<OptionDef>& options, const std::string& indent) {
     std::string out;
-    for (const OptionSpec& option : options) {
+    for (const OptionDef& option : options) {
         if (option.valueName.empty()) {
             continue;
         }
@@ -55,10 +55,10 @@ std::string valueArms(const std::vector<OptionSpec>& options, const std::string&
 }
 
 // Sets `options` and `words` for one command line, or answers the value of an option.
-std::string commandBody(const CommandSpec& command, bool programLine, const std::string& indent) {
-    std::vector<OptionSpec> options = withStandardOptions(command, programLine);
+std::string commandBody(const CommandDef& command, bool programLine, const std::string& indent) {
+    std::vector<OptionDef> options = withStandardOptions(command, programLine);
     std::vector<std::string> names;
-    for (const OptionSpec& option : options) {
+    for (const OptionDef& option : options) {
         names.push_back("--" + option.name);
     }
     std::string out;
@@ -71,9 +71,9 @@ std::string commandBody(const CommandSpec& command, bool programLine, const std:
     return out;
 }
 
-std::string commandDispatch(const ProgramSpec& program) {
+std::string commandDispatch(const ProgramDef& program) {
     std::vector<std::string> first;
-    for (const CommandSpec& command : program.commands) {
+    for (const CommandDef& command : program.commands) {
         first.push_back(command.name);
     }
     first.push_back("--help");
@@ -82,7 +82,7 @@ std::string commandDispatch(const ProgramSpec& program) {
     out += "        COMPREPLY=($(compgen -W " + singleQuoted(joined(first)) + " -- \"$cur\"))\n";
     out += "        return\n    fi\n";
     out += "    case ${COMP_WORDS[1]} in\n";
-    for (const CommandSpec& command : program.commands) {
+    for (const CommandDef& command : program.commands) {
         out += "        " + command.name + ")\n";
         out += commandBody(command, false, "            ");
         out += "            ;;\n";
@@ -93,7 +93,7 @@ std::string commandDispatch(const ProgramSpec& program) {
 
 }  // namespace
 
-std::string bashCompletion(const ProgramSpec& program) {
+std::string bashCompletion(const ProgramDef& program) {
     const std::string function = functionName(program.name);
     std::string out = "# bash completion for " + program.name +
                       "; generated from its command table, edit the table instead.\n";

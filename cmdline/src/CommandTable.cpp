@@ -2,8 +2,8 @@
 
 namespace cmdline {
 
-const CommandSpec* ProgramSpec::findCommand(const std::string& commandName) const {
-    for (const CommandSpec& command : commands) {
+const CommandDef* ProgramDef::findCommand(const std::string& commandName) const {
+    for (const CommandDef& command : commands) {
         if (command.name == commandName) {
             return &command;
         }
@@ -11,8 +11,8 @@ const CommandSpec* ProgramSpec::findCommand(const std::string& commandName) cons
     return nullptr;
 }
 
-std::vector<OptionSpec> withStandardOptions(const CommandSpec& command, bool programLine) {
-    std::vector<OptionSpec> options = command.options;
+std::vector<OptionDef> withStandardOptions(const CommandDef& command, bool programLine) {
+    std::vector<OptionDef> options = command.options;
     options.push_back({.name = "help", .help = "show this text and exit", .shortName = 'h'});
     if (programLine) {
         options.push_back({.name = "version", .help = "show the program's version and exit"});

@@ -13,7 +13,7 @@ constexpr size_t kColumnGap = 2;
 // Labels longer than this put their help on the next line.
 constexpr size_t kMaxLabelColumn = 24;
 
-std::string optionLabel(const OptionSpec& option) {
+std::string optionLabel(const OptionDef& option) {
     std::string label = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "";
     label += "--" + option.name;
     if (!option.valueName.empty()) {
@@ -59,9 +59,9 @@ std::string usageLines(const std::string& program, const std::vector<std::string
     return out;
 }
 
-std::string commandList(const ProgramSpec& program) {
+std::string commandList(const ProgramDef& program) {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const CommandSpec& command : program.commands) {
+    for (const CommandDef& command : program.commands) {
         std::string label = command.name;
         if (!command.arguments.empty()) {
             label += " " + command.arguments;
@@ -71,9 +71,9 @@ std::string commandList(const ProgramSpec& program) {
     return "Commands:\n" + twoColumns(rows);
 }
 
-std::string optionList(const CommandSpec& command, bool programLine) {
+std::string optionList(const CommandDef& command, bool programLine) {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const OptionSpec& option : withStandardOptions(command, programLine)) {
+    for (const OptionDef& option : withStandardOptions(command, programLine)) {
         rows.emplace_back(optionLabel(option), option.help);
     }
     return "Options:\n" + twoColumns(rows);
@@ -81,9 +81,9 @@ std::string optionList(const CommandSpec& command, bool programLine) {
 
 }  // namespace
 
-std::string helpText(const ProgramSpec& program, const CommandSpec* command) {
+std::string helpText(const ProgramDef& program, const CommandDef* command) {
     const bool programLine = command == nullptr;
-    const CommandSpec& shown = programLine ? program.main : *command;
+    const CommandDef& shown = programLine ? program.main : *command;
     std::string invoked = programLine ? program.name : program.name + " " + shown.name;
     std::string out = usageLines(invoked, shown.synopsis);
     if (!shown.description.empty()) {
@@ -102,7 +102,7 @@ std::string helpText(const ProgramSpec& program, const CommandSpec* command) {
     return out;
 }
 
-std::string versionText(const ProgramSpec& program) {
+std::string versionText(const ProgramDef& program) {
     return program.name + " " + projectVersion() + "\n";
 }
 
@@ -110,8 +110,8 @@ const char* projectVersion() {
     return kTarveloVersion;
 }
 
-std::optional<int> answerStandardOptions(const ParsedOptions& options, const ProgramSpec& program,
-                                         const CommandSpec* command, FILE* out) {
+std::optional<int> answerStandardOptions(const ParsedOptions& options, const ProgramDef& program,
+                                         const CommandDef* command, FILE* out) {
     if (options.has("help")) {
         std::fputs(helpText(program, command).c_str(), out);
         return 0;

@@ -69,7 +69,7 @@ std::string roffParagraphs(const std::string& text) {
     return out;
 }
 
-std::string optionLabel(const OptionSpec& option) {
+std::string optionLabel(const OptionDef& option) {
     std::string label =
         option.shortName != 0 ? std::string("\\fB\\-") + option.shortName + "\\fR, " : "";
     label += "\\fB" + roffText("--" + option.name) + "\\fR";
@@ -79,9 +79,9 @@ std::string optionLabel(const OptionSpec& option) {
     return label;
 }
 
-std::string roffOptions(const CommandSpec& command, bool programLine) {
+std::string roffOptions(const CommandDef& command, bool programLine) {
     std::string out;
-    for (const OptionSpec& option : withStandardOptions(command, programLine)) {
+    for (const OptionDef& option : withStandardOptions(command, programLine)) {
         out += ".TP\n" + optionLabel(option) + "\n" + roffText(option.help) + "\n";
     }
     return out;
@@ -105,7 +105,7 @@ std::string roffSections(const std::vector<TextSection>& sections, const std::st
     return out;
 }
 
-std::string roffCommand(const ProgramSpec& program, const CommandSpec& command) {
+std::string roffCommand(const ProgramDef& program, const CommandDef& command) {
     std::string out = ".SS \"" + roffText(command.name) + "\"\n";
     out += roffSynopsis(program.name + " " + command.name, command.synopsis);
     out += roffParagraphs(command.description);
@@ -120,7 +120,7 @@ std::string roffCommand(const ProgramSpec& program, const CommandSpec& command) 
 
 }  // namespace
 
-std::string manPage(const ProgramSpec& program) {
+std::string manPage(const ProgramDef& program) {
     std::string out = ".\\\" Generated from the program's command table; edit the table instead.\n";
     out += ".TH " + upper(roffText(program.name)) + " 1 \"\" \"Tarvelo Utility " +
            projectVersion() + "\" \"User Commands\"\n";
@@ -129,7 +129,7 @@ std::string manPage(const ProgramSpec& program) {
     out += ".SH DESCRIPTION\n" + roffParagraphs(program.main.description);
     if (!program.commands.empty()) {
         out += ".SH COMMANDS\n";
-        for (const CommandSpec& command : program.commands) {
+        for (const CommandDef& command : program.commands) {
             out += roffCommand(program, command);
         }
         out += roffParagraphs(program.commandsFooter);

@@ -6,8 +6,8 @@ namespace {
 
 constexpr std::string_view kLongPrefix = "--";
 
-const OptionSpec* findLong(const std::vector<OptionSpec>& options, const std::string& name) {
-    for (const OptionSpec& option : options) {
+const OptionDef* findLong(const std::vector<OptionDef>& options, const std::string& name) {
+    for (const OptionDef& option : options) {
         if (option.name == name) {
             return &option;
         }
@@ -15,11 +15,11 @@ const OptionSpec* findLong(const std::vector<OptionSpec>& options, const std::st
     return nullptr;
 }
 
-const OptionSpec* findShort(const std::vector<OptionSpec>& options, const std::string& word) {
+const OptionDef* findShort(const std::vector<OptionDef>& options, const std::string& word) {
     if (word.size() != 2 || word[0] != '-') {
         return nullptr;
     }
-    for (const OptionSpec& option : options) {
+    for (const OptionDef& option : options) {
         if (option.shortName != 0 && option.shortName == word[1]) {
             return &option;
         }
@@ -60,11 +60,11 @@ void ParsedOptions::add(Occurrence occurrence) {
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& words,
-                           const std::vector<OptionSpec>& options) {
+                           const std::vector<OptionDef>& options) {
     ParsedOptions parsed;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        const OptionSpec* option = findShort(options, word);
+        const OptionDef* option = findShort(options, word);
         std::optional<std::string> inlineValue;
         if (option == nullptr && isLongOption(word)) {
             std::string name = word.substr(kLongPrefix.size());

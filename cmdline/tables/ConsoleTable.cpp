@@ -5,7 +5,7 @@ namespace cmdline {
 
 namespace {
 
-ProgramSpec makeConsole() {
+ProgramDef makeConsole() {
     return {
         .name = "tarvelo-console",
         .summary = "serve the adapter's IOCTL requests over TCP",
@@ -38,8 +38,8 @@ ProgramSpec makeConsole() {
 
 }  // namespace
 
-const ProgramSpec& consoleProgram() {
-    static const ProgramSpec program = makeConsole();
+const ProgramDef& consoleProgram() {
+    static const ProgramDef program = makeConsole();
     return program;
 }
 

@@ -8,8 +8,8 @@ namespace cmdline {
 
 namespace {
 
-CommandSpec registerCommand(const std::string& name, const std::string& arguments,
-                            const std::string& summary) {
+CommandDef registerCommand(const std::string& name, const std::string& arguments,
+                           const std::string& summary) {
     return {.name = name,
             .arguments = arguments,
             .summary = summary,
@@ -17,7 +17,7 @@ CommandSpec registerCommand(const std::string& name, const std::string& argument
             .description = summary + ".\n"};
 }
 
-ProgramSpec makeModem() {
+ProgramDef makeModem() {
     const std::string eepromArea = std::to_string(MIVO_MODEM_EEPROM_AREA);
     const std::string messageArea = std::to_string(MIVO_MODEM_MESSAGE_AREA);
     return {
@@ -53,8 +53,8 @@ ProgramSpec makeModem() {
 
 }  // namespace
 
-const ProgramSpec& modemProgram() {
-    static const ProgramSpec program = makeModem();
+const ProgramDef& modemProgram() {
+    static const ProgramDef program = makeModem();
     return program;
 }
 

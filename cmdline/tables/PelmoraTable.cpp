@@ -5,7 +5,7 @@ namespace cmdline {
 
 namespace {
 
-ProgramSpec makePelmora() {
+ProgramDef makePelmora() {
     return {
         .name = "pelmora",
         .summary = "configure and monitor the wireless adapter",
@@ -39,8 +39,8 @@ ProgramSpec makePelmora() {
 
 }  // namespace
 
-const ProgramSpec& pelmoraProgram() {
-    static const ProgramSpec program = makePelmora();
+const ProgramDef& pelmoraProgram() {
+    static const ProgramDef program = makePelmora();
     return program;
 }
 

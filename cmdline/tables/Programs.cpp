@@ -5,13 +5,13 @@
 
 namespace cmdline {
 
-std::vector<const ProgramSpec*> allPrograms() {
+std::vector<const ProgramDef*> allPrograms() {
     return {&pelmoraProgram(), &tarveloProgram(), &simProgram(),
             &traceProgram(),   &modemProgram(),   &consoleProgram()};
 }
 
-const ProgramSpec* findProgram(const std::string& name) {
-    for (const ProgramSpec* program : allPrograms()) {
+const ProgramDef* findProgram(const std::string& name) {
+    for (const ProgramDef* program : allPrograms()) {
         if (program->name == name) {
             return program;
         }

@@ -26,7 +26,7 @@ constexpr const char* kControlCommands =
     "CODE is a driver code (decimal or 0x hex), 'trace' for the trace read, or 'any'.\n"
     "A scenario's timed events use the same commands.\n";
 
-ProgramSpec makeSim() {
+ProgramDef makeSim() {
     return {
         .name = "tarvelo-adapter-sim",
         .summary = "the simulated wireless adapter",
@@ -70,8 +70,8 @@ ProgramSpec makeSim() {
 
 }  // namespace
 
-const ProgramSpec& simProgram() {
-    static const ProgramSpec program = makeSim();
+const ProgramDef& simProgram() {
+    static const ProgramDef program = makeSim();
     return program;
 }
 

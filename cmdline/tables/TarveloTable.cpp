@@ -5,11 +5,11 @@ namespace cmdline {
 
 namespace {
 
-OptionSpec jsonOption(const std::string& what) {
+OptionDef jsonOption(const std::string& what) {
     return {.name = "json", .help = "print " + what + " as JSON"};
 }
 
-CommandSpec statusCommand() {
+CommandDef statusCommand() {
     return {.name = "status",
             .summary = "the state of the connection (the General page)",
             .synopsis = {"[--json]"},
@@ -21,7 +21,7 @@ CommandSpec statusCommand() {
             .options = {jsonOption("the fields")}};
 }
 
-CommandSpec statsCommand() {
+CommandDef statsCommand() {
     return {
         .name = "stats",
         .summary = "signal, signal-to-noise ratio and throughput (the Statistics page)",
@@ -32,7 +32,7 @@ CommandSpec statsCommand() {
         .options = {jsonOption("the fields")}};
 }
 
-CommandSpec aboutCommand() {
+CommandDef aboutCommand() {
     return {.name = "about",
             .summary = "the device and the versions (the About page)",
             .synopsis = {"[--json]"},
@@ -42,7 +42,7 @@ CommandSpec aboutCommand() {
             .options = {jsonOption("the fields")}};
 }
 
-CommandSpec scanCommand() {
+CommandDef scanCommand() {
     return {
         .name = "scan",
         .summary = "scan and list the networks or access points",
@@ -64,7 +64,7 @@ CommandSpec scanCommand() {
                     jsonOption("the rows")}};
 }
 
-CommandSpec connectCommand() {
+CommandDef connectCommand() {
     return {
         .name = "connect",
         .summary = "connect to a network or with a profile",
@@ -95,14 +95,14 @@ CommandSpec connectCommand() {
                              "(default 15)"}}};
 }
 
-CommandSpec disconnectCommand() {
+CommandDef disconnectCommand() {
     return {.name = "disconnect",
             .summary = "leave the network the adapter is associated with",
             .synopsis = {""},
             .description = "Disconnects the adapter from its network.\n"};
 }
 
-CommandSpec monitorCommand() {
+CommandDef monitorCommand() {
     return {
         .name = "monitor",
         .summary = "follow the connection and the signal until interrupted",
@@ -115,7 +115,7 @@ CommandSpec monitorCommand() {
             jsonOption("each report")}};
 }
 
-CommandSpec profilesCommand() {
+CommandDef profilesCommand() {
     return {
         .name = "profiles",
         .summary = "list and change the connection profiles",
@@ -172,7 +172,7 @@ CommandSpec profilesCommand() {
         .words = {"list", "show", "add", "edit", "remove", "duplicate", "up", "down", "auto"}};
 }
 
-CommandSpec prefsCommand() {
+CommandDef prefsCommand() {
     return {.name = "prefs",
             .summary = "show and change the preferences",
             .synopsis = {"[--json]", "get NAME [--json]", "set NAME VALUE"},
@@ -189,7 +189,7 @@ CommandSpec prefsCommand() {
                       "power-save", "utilization"}};
 }
 
-CommandSpec adaptersCommand() {
+CommandDef adaptersCommand() {
     return {.name = "adapters",
             .summary = "list the registered adapters and probe each through the library",
             .synopsis = {""},
@@ -198,21 +198,21 @@ CommandSpec adaptersCommand() {
                 "result of one request, then shows which adapter a search opens.\n"};
 }
 
-CommandSpec helpCommand(const std::vector<CommandSpec>& commands) {
-    CommandSpec help{
+CommandDef helpCommand(const std::vector<CommandDef>& commands) {
+    CommandDef help{
         .name = "help",
         .arguments = "[COMMAND]",
         .summary = "describe a command, or the program",
         .synopsis = {"[COMMAND]"},
         .description = "Prints the help of COMMAND, as 'tarvelo COMMAND --help' does.\n"};
-    for (const CommandSpec& command : commands) {
+    for (const CommandDef& command : commands) {
         help.words.push_back(command.name);
     }
     return help;
 }
 
-ProgramSpec makeTarvelo() {
-    ProgramSpec program{
+ProgramDef makeTarvelo() {
+    ProgramDef program{
         .name = "tarvelo",
         .summary = "configure and monitor the wireless adapter from the command line",
         .main = {.synopsis = {"COMMAND [OPTION]..."},
@@ -240,8 +240,8 @@ ProgramSpec makeTarvelo() {
 
 }  // namespace
 
-const ProgramSpec& tarveloProgram() {
-    static const ProgramSpec program = makeTarvelo();
+const ProgramDef& tarveloProgram() {
+    static const ProgramDef program = makeTarvelo();
     return program;
 }
 

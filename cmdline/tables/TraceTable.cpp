@@ -5,7 +5,7 @@ namespace cmdline {
 
 namespace {
 
-ProgramSpec makeTrace() {
+ProgramDef makeTrace() {
     return {
         .name = "tarvelo-trace",
         .summary = "print the adapter's firmware trace and modem frames",
@@ -35,8 +35,8 @@ ProgramSpec makeTrace() {
 
 }  // namespace
 
-const ProgramSpec& traceProgram() {
-    static const ProgramSpec program = makeTrace();
+const ProgramDef& traceProgram() {
+    static const ProgramDef program = makeTrace();
     return program;
 }
 

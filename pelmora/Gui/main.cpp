@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     // Every other argument is Qt's (-platform, -display, ...), so only these two are looked for.
-    const cmdline::ProgramSpec& program = cmdline::pelmoraProgram();
+    const cmdline::ProgramDef& program = cmdline::pelmoraProgram();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {

@@ -7,6 +7,6 @@
 
 namespace cmdline {
 
-std::string bashCompletion(const ProgramSpec& program);
+std::string bashCompletion(const ProgramDef& program);
 
 }  // namespace cmdline

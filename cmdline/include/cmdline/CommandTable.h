@@ -7,7 +7,7 @@
 
 namespace cmdline {
 
-struct OptionSpec {
+struct OptionDef {
     std::string name{};       // without the leading "--"
     std::string valueName{};  // empty for a flag
     std::string help{};       // may hold line breaks; later lines are indented under the first
@@ -22,28 +22,28 @@ struct TextSection {
     std::string text{};
 };
 
-struct CommandSpec {
+struct CommandDef {
     std::string name{};                   // empty for the program's own line
     std::string arguments{};              // after the name in the program's list of commands
     std::string summary{};                // one line in the program's list of commands
     std::vector<std::string> synopsis{};  // usage lines, without "Usage: " and the program's name
     std::string description{};            // preformatted paragraphs
-    std::vector<OptionSpec> options{};    // --help is always there and never listed here
+    std::vector<OptionDef> options{};     // --help is always there and never listed here
     std::vector<std::string> words{};     // positional words a completion offers (operations)
     std::vector<TextSection> sections{};
 };
 
-struct ProgramSpec {
+struct ProgramDef {
     std::string name{};
     std::string summary{};  // the manual page's NAME line
-    CommandSpec main{};     // the program's own usage, options and texts
-    std::vector<CommandSpec> commands{};
+    CommandDef main{};      // the program's own usage, options and texts
+    std::vector<CommandDef> commands{};
     std::string commandsFooter{};  // after the list of commands in --help
 
-    const CommandSpec* findCommand(const std::string& commandName) const;
+    const CommandDef* findCommand(const std::string& commandName) const;
 };
 
 // The option table of `command` with --help and, for the program's own line, --version.
-std::vector<OptionSpec> withStandardOptions(const CommandSpec& command, bool programLine);
+std::vector<OptionDef> withStandardOptions(const CommandDef& command, bool programLine);
 
 }  // namespace cmdline

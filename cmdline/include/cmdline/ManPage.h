@@ -6,6 +6,6 @@
 
 namespace cmdline {
 
-std::string manPage(const ProgramSpec& program);
+std::string manPage(const ProgramDef& program);
 
 }  // namespace cmdline

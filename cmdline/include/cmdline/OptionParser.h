@@ -34,6 +34,6 @@ private:
 
 // Throws UsageError.
 ParsedOptions parseOptions(const std::vector<std::string>& words,
-                           const std::vector<OptionSpec>& options);
+                           const std::vector<OptionDef>& options);
 
 }  // namespace cmdline

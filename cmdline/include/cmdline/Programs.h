@@ -13,16 +13,16 @@ inline constexpr size_t kConsoleMaxPeers = 16;
 inline constexpr const char* kConsoleDefaultAddress = "127.0.0.1";
 inline constexpr int kConsoleDefaultPort = 5150;
 
-const ProgramSpec& pelmoraProgram();
-const ProgramSpec& tarveloProgram();
-const ProgramSpec& simProgram();
-const ProgramSpec& traceProgram();
-const ProgramSpec& modemProgram();
-const ProgramSpec& consoleProgram();
+const ProgramDef& pelmoraProgram();
+const ProgramDef& tarveloProgram();
+const ProgramDef& simProgram();
+const ProgramDef& traceProgram();
+const ProgramDef& modemProgram();
+const ProgramDef& consoleProgram();
 
-std::vector<const ProgramSpec*> allPrograms();
+std::vector<const ProgramDef*> allPrograms();
 // Null for a name that is not one of them.
-const ProgramSpec* findProgram(const std::string& name);
+const ProgramDef* findProgram(const std::string& name);
 
 // "no adapter found in FOLDER; start the simulated adapter with ...": the folder searched and
 // how to get an adapter there, to follow "PROGRAM: ".

@@ -20,9 +20,9 @@ using testsupport::TempDir;
 class ProgramCommandLine : public ::testing::Test {
 protected:
     // The programs this build has: pelmora only with the windows.
-    static std::vector<const cmdline::ProgramSpec*> builtPrograms() {
-        std::vector<const cmdline::ProgramSpec*> programs;
-        for (const cmdline::ProgramSpec* program : cmdline::allPrograms()) {
+    static std::vector<const cmdline::ProgramDef*> builtPrograms() {
+        std::vector<const cmdline::ProgramDef*> programs;
+        for (const cmdline::ProgramDef* program : cmdline::allPrograms()) {
 #ifndef TARVELO_WITH_GUI
             if (program->name == "pelmora") {
                 continue;
@@ -45,7 +45,7 @@ protected:
     }
     // COMPREPLY after the program's completion function ran on `words`, the last being the
     // word under the cursor.
-    std::vector<std::string> complete(const cmdline::ProgramSpec& program,
+    std::vector<std::string> complete(const cmdline::ProgramDef& program,
                                       const std::vector<std::string>& words) {
         std::string function = "_" + program.name;
         for (char& c : function) {
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ProgramCommandLine, EveryProgramPrintsItsVersionAndItsTablesHelp) {
-    for (const cmdline::ProgramSpec* program : builtPrograms()) {
+    for (const cmdline::ProgramDef* program : builtPrograms()) {
         ProgramRun version = run(program->name, {"--version"});
         EXPECT_EQ(version.status, 0) << program->name;
         EXPECT_EQ(version.out, program->name + " " + TARVELO_PROJECT_VERSION + "\n");
@@ -95,9 +95,9 @@ TEST_F(ProgramCommandLine, EveryProgramPrintsItsVersionAndItsTablesHelp) {
 }
 
 TEST_F(ProgramCommandLine, EachCommandHasItsHelpBothWays) {
-    for (const cmdline::ProgramSpec* program :
+    for (const cmdline::ProgramDef* program :
          {&cmdline::tarveloProgram(), &cmdline::modemProgram()}) {
-        for (const cmdline::CommandSpec& command : program->commands) {
+        for (const cmdline::CommandDef& command : program->commands) {
             const std::string expected = cmdline::helpText(*program, &command);
             EXPECT_EQ(expected.rfind("Usage: " + program->name + " " + command.name, 0), 0u);
             ProgramRun asOption = run(program->name, {command.name, "--help"});
@@ -163,7 +163,7 @@ TEST_F(ProgramCommandLine, UsageErrorsNameTheProgramAndPointToItsHelp) {
 }
 
 TEST_F(ProgramCommandLine, GeneratedManualPagesAndCompletionsMatchTheTables) {
-    for (const cmdline::ProgramSpec* program : cmdline::allPrograms()) {
+    for (const cmdline::ProgramDef* program : cmdline::allPrograms()) {
         const std::string man = shareDir() + "/man/man1/" + program->name + ".1";
         const std::string completion = shareDir() + "/bash-completion/completions/" + program->name;
         EXPECT_EQ(testsupport::readFile(man), cmdline::manPage(*program)) << man;
@@ -186,7 +186,7 @@ TEST_F(ProgramCommandLine, GeneratedManualPagesAndCompletionsMatchTheTables) {
 TEST_F(ProgramCommandLine, CompletionOffersCommandsOptionsAndChoices) {
     using Words = std::vector<std::string>;
     struct Case {
-        const cmdline::ProgramSpec& program;
+        const cmdline::ProgramDef& program;
         Words words;
         Words expected;
     } cases[] = {

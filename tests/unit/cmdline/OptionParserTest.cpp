@@ -7,7 +7,7 @@ namespace {
 
 using cmdline::Occurrence;
 
-const std::vector<cmdline::OptionSpec> kOptions = {
+const std::vector<cmdline::OptionDef> kOptions = {
     {.name = "json"},
     {.name = "view", .valueName = "VIEW"},
     {.name = "help", .shortName = 'h'},
