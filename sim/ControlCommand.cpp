@@ -273,25 +273,4 @@ ControlParse parseControlCommand(std::string_view line) {
     return fail("unknown command: " + std::string(verb));
 }
 
-const char* controlCommandHelp() {
-    return "Control commands (one per line on NAME.ctl; each is answered with one line,\n"
-           "\"ok\", \"error: REASON\" or, for state, a JSON object):\n"
-           "  unplug [SECONDS]       remove NAME.sock; with SECONDS, plug back in after that long\n"
-           "  replug                 register NAME.sock again\n"
-           "  stall SECONDS          hold every request that long before answering\n"
-           "  refuse CODE            fail the request at the NDIS level\n"
-           "  status CODE VALUE      answer with status VALUE without carrying the request out\n"
-           "  malformed CODE KIND    answer with a broken reply; KIND is magic (wrong magic),\n"
-           "                         oversize (more bytes than asked for), short (half a reply,\n"
-           "                         then close) or close (close without a reply)\n"
-           "  clear [CODE]           remove the faults (of CODE only)\n"
-           "  hide CELL, show CELL   a cell disappears or appears (CELL: its id or BSSID)\n"
-           "  signal CELL DBM [SECONDS]  move a cell's signal to DBM, fading over SECONDS\n"
-           "  hardware ready|notready    what the hardware status reports\n"
-           "  state                  the adapter's state as one line of JSON\n"
-           "  help                   this text\n"
-           "CODE is a driver code (decimal or 0x hex), 'trace' for the trace read, or 'any'.\n"
-           "A scenario's timed events use the same commands.\n";
-}
-
 }  // namespace sim

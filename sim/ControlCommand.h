@@ -54,7 +54,4 @@ struct ControlParse {
 
 ControlParse parseControlCommand(std::string_view line);
 
-// The command reference, as --help and the help command show it.
-const char* controlCommandHelp();
-
 }  // namespace sim

@@ -16,6 +16,7 @@ struct SimOptions {
     std::optional<std::string> scenario;
     std::optional<std::string> eepromFile;
     bool help = false;
+    bool version = false;
     bool checkOnly = false;
     bool printDefaultScenario = false;
 };

@@ -20,6 +20,9 @@
 #include "SimCommandLine.h"
 #include "SimulatedAdapter.h"
 #include "SteadySimClock.h"
+#include "cmdline/HelpText.h"
+#include "cmdline/Programs.h"
+#include "cmdline/UsageError.h"
 #include "platform/AdapterWire.h"
 #include "platform/PrintableText.h"
 
@@ -120,13 +123,15 @@ int main(int argc, char** argv) {
     sim::CommandLineParse parsed =
         sim::SimCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
-        std::fprintf(stderr, "tarvelo-adapter-sim: %s\n\n%s", parsed.error.c_str(),
-                     sim::SimCommandLine::usage().c_str());
-        return kExitUsage;
+        return cmdline::reportUsageError(stderr, "tarvelo-adapter-sim", parsed.error);
     }
     const sim::SimOptions& options = *parsed.options;
     if (options.help) {
         std::fputs(sim::SimCommandLine::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(cmdline::versionText(cmdline::simProgram()).c_str(), stdout);
         return 0;
     }
     if (options.printDefaultScenario) {

@@ -1,8 +1,10 @@
 #include "ConsoleOptions.h"
 
 #include <arpa/inet.h>
-#include <charconv>
 #include <fstream>
+
+#include "cmdline/NumberParser.h"
+#include "cmdline/OptionParser.h"
 
 namespace {
 
@@ -19,15 +21,12 @@ bool parseListen(const std::string& text, ConsoleOptions& options) {
     std::string address = text.substr(0, colon);
     std::string port = text.substr(colon + 1);
     in_addr converted{};
-    int portNumber = -1;
-    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), portNumber);
-    if (inet_pton(AF_INET, address.c_str(), &converted) != 1 || port.empty() ||
-        error != std::errc() || end != port.data() + port.size() || portNumber < 0 ||
-        portNumber > kMaxPort) {
+    auto portNumber = cmdline::parseNumber(port, 0, kMaxPort);
+    if (inet_pton(AF_INET, address.c_str(), &converted) != 1 || !portNumber) {
         return false;
     }
     options.listenAddress = address;
-    options.listenPort = portNumber;
+    options.listenPort = static_cast<int>(*portNumber);
     return true;
 }
 
@@ -47,33 +46,28 @@ bool isUsableToken(const std::string& token) {
 
 ConsoleOptionsResult parseConsoleOptions(const std::vector<std::string>& arguments) {
     ConsoleOptions options;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.showHelp = true;
-            continue;
-        }
-        if (argument != "--listen" && argument != "--token" && argument != "--token-file") {
-            return {std::nullopt, "unknown argument: " + argument};
-        }
-        if (i + 1 >= arguments.size()) {
-            return {std::nullopt, argument + " needs a value"};
-        }
-        const std::string& value = arguments[++i];
-        if (argument == "--listen") {
-            if (!parseListen(value, options)) {
-                return {std::nullopt, "--listen takes a dotted IPv4 address and a port: " + value};
-            }
-        } else if (argument == "--token") {
-            if (!isUsableToken(value)) {
-                return {std::nullopt,
-                        "--token must be a non-empty text without control characters"};
-            }
-            options.token = value;
-        } else {
-            options.tokenFile = value;
-        }
+    cmdline::ParsedOptions parsed;
+    try {
+        parsed = cmdline::parseOptions(
+            arguments, cmdline::withStandardOptions(cmdline::consoleProgram().main, true));
+    } catch (const cmdline::UsageError& error) {
+        return {std::nullopt, error.what()};
     }
+    if (!parsed.positional().empty()) {
+        return {std::nullopt, "unexpected argument '" + parsed.positional().front() + "'"};
+    }
+    options.showHelp = parsed.has("help");
+    options.showVersion = parsed.has("version");
+    if (auto listen = parsed.value("listen"); listen && !parseListen(*listen, options)) {
+        return {std::nullopt, "--listen takes a dotted IPv4 address and a port: " + *listen};
+    }
+    if (auto token = parsed.value("token")) {
+        if (!isUsableToken(*token)) {
+            return {std::nullopt, "--token must be a non-empty text without control characters"};
+        }
+        options.token = *token;
+    }
+    options.tokenFile = parsed.value("token-file");
     if (options.token && options.tokenFile) {
         return {std::nullopt, "give --token or --token-file, not both"};
     }

@@ -4,15 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/Programs.h"
+
 struct ConsoleOptions {
-    static constexpr char kDefaultAddress[] = "127.0.0.1";
-    static constexpr int kDefaultPort = 5150;
+    static constexpr const char* kDefaultAddress = cmdline::kConsoleDefaultAddress;
+    static constexpr int kDefaultPort = cmdline::kConsoleDefaultPort;
 
     std::string listenAddress = kDefaultAddress;
     int listenPort = kDefaultPort;  // 0: any free port, printed when listening
     std::optional<std::string> token;
     std::optional<std::string> tokenFile;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct ConsoleOptionsResult {

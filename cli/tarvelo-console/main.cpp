@@ -12,35 +12,18 @@
 
 #include "ConsoleOptions.h"
 #include "ConsoleServer.h"
+#include "cmdline/HelpText.h"
+#include "cmdline/Programs.h"
+#include "cmdline/UsageError.h"
 #include "platform/IoctlFrame.h"
 #include "platform/SecretMemory.h"
 #include "torvane.h"
 
 namespace {
 
+constexpr const char* kProgram = "tarvelo-console";
 constexpr int kStopTimeoutMs = 4 * MessageTransferProtocol::kPollPeriodMs;
 constexpr long kNsPerMs = 1000000;
-
-void printUsage(FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: tarvelo-console [--listen HOST:PORT] [--token TOKEN | --token-file FILE]\n"
-        "\n"
-        "Serves IOCTL requests from libtorvane clients (a RemoteConsole element in\n"
-        "their Halvox.xml) against this machine's adapter: up to %zu clients at once,\n"
-        "their requests in turn; a client beyond that is disconnected at once.\n"
-        "\n"
-        "  --listen HOST:PORT   dotted IPv4 address and port to listen on\n"
-        "                       (default %s:%d; port 0 picks a free one)\n"
-        "  --token TOKEN        disconnect clients whose commands carry another token\n"
-        "  --token-file FILE    the token is the first line of FILE (keeps it out of ps)\n"
-        "  --help               show this text\n"
-        "\n"
-        "Without a token only loopback addresses (127.0.0.0/8) are accepted.\n"
-        "Exit status: 0 after SIGINT or SIGTERM, 1 when serving fails, 2 for a usage error.\n",
-        ConsoleServer::kDefaultMaxPeers, ConsoleOptions::kDefaultAddress,
-        ConsoleOptions::kDefaultPort);
-}
 
 // A search runs the adapter check, which also opens an adapter when none is open, so that the
 // answer says whether the adapter answers now; a name opens (or switches to) that adapter.
@@ -71,6 +54,9 @@ bool waitForStopSignal(ConsoleServer& server, const sigset_t& stopSignals) {
     }
 }
 
+// The help states the server's default.
+static_assert(ConsoleServer::kDefaultMaxPeers == cmdline::kConsoleMaxPeers);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,13 +65,14 @@ int main(int argc, char** argv) {
     ConsoleOptionsResult parsed =
         parseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
-        std::fprintf(stderr, "tarvelo-console: %s\n", parsed.error.c_str());
-        printUsage(stderr);
-        return 2;
+        return cmdline::reportUsageError(stderr, kProgram, parsed.error);
     }
     ConsoleOptions& options = *parsed.options;
-    if (options.showHelp) {
-        printUsage(stdout);
+    if (options.showHelp || options.showVersion) {
+        const cmdline::ProgramDef& program = cmdline::consoleProgram();
+        std::fputs(options.showHelp ? cmdline::helpText(program).c_str()
+                                    : cmdline::versionText(program).c_str(),
+                   stdout);
         return 0;
     }
     if (options.tokenFile) {
@@ -130,6 +117,10 @@ int main(int argc, char** argv) {
         ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
                              openAdapter, std::move(token), logLine);
         server.listen(options.listenAddress, options.listenPort);
+        if (mivo_get_connection(0) == nullptr) {
+            // Requests are served when an adapter comes; the user learns where it is looked for.
+            logLine(cmdline::noAdapterText());
+        }
         std::printf("tarvelo-console: listening on %s:%d\n", options.listenAddress.c_str(),
                     server.listeningPort());
         std::fflush(stdout);

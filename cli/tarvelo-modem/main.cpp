@@ -8,37 +8,22 @@
 #include <vector>
 
 #include "ModemRequest.h"
-#include "NumberArgument.h"
+#include "cmdline/HelpText.h"
+#include "cmdline/NumberParser.h"
+#include "cmdline/OptionParser.h"
+#include "cmdline/Programs.h"
 #include "torvane.h"
 
 namespace {
 
+constexpr const char* kProgram = "tarvelo-modem";
 constexpr int kExitOk = 0;
 constexpr int kExitExchangeFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kDumpBytesPerLine = 16;
 
-void printUsage(FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: tarvelo-modem COMMAND\n"
-        "\n"
-        "  peek7 ADDR | peek9 ADDR              read a register of space 7 or 9\n"
-        "  poke7 ADDR VALUE | poke9 ADDR VALUE  write a register of space 7 or 9\n"
-        "  eeprom-read OFFSET LENGTH [--out FILE]\n"
-        "                                       read EEPROM bytes (hex dump, or raw to FILE)\n"
-        "  eeprom-write OFFSET FILE             write FILE's bytes to the EEPROM\n"
-        "  message FILE                         send FILE's bytes as a modem message\n"
-        "\n"
-        "Numbers are decimal or 0x hexadecimal. An EEPROM transfer carries at most %d bytes,\n"
-        "a message at most %d. Exit status: 0 on success, 1 when the exchange with the\n"
-        "driver fails or the driver refuses the request, 2 for a usage error.\n",
-        MIVO_MODEM_EEPROM_AREA, MIVO_MODEM_MESSAGE_AREA);
-}
-
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "tarvelo-modem: %s\n", message.c_str());
-    return kExitUsage;
+    return cmdline::reportUsageError(stderr, kProgram, message);
 }
 
 int exchangeResult(int result) {
@@ -46,6 +31,9 @@ int exchangeResult(int result) {
         return kExitOk;
     }
     std::fprintf(stderr, "tarvelo-modem: the exchange with the driver failed (error %d)\n", result);
+    if (mivo_get_connection(0) == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, cmdline::noAdapterText().c_str());
+    }
     return kExitExchangeFailed;
 }
 
@@ -66,12 +54,15 @@ int send(OidRequest& request) {
 
 std::optional<uint32_t> numberArgument(const std::vector<std::string>& args, size_t index,
                                        const char* what) {
-    auto value = index < args.size() ? modemtool::parseNumber(args[index]) : std::nullopt;
+    auto value = index < args.size() ? cmdline::parseNumber(args[index], 0, UINT32_MAX,
+                                                            cmdline::NumberBase::DecimalOrHex)
+                                     : std::nullopt;
     if (!value) {
-        std::fprintf(stderr, "tarvelo-modem: %s must be a number (decimal or 0x hexadecimal)\n",
-                     what);
+        usageError(std::string(what) + " must be a number from 0 to 0xffffffff (decimal or 0x " +
+                   "hexadecimal)");
+        return std::nullopt;
     }
-    return value;
+    return static_cast<uint32_t>(*value);
 }
 
 // The file's bytes, refused when it cannot be read or holds more than `limit` bytes.
@@ -147,9 +138,8 @@ bool writeOutput(const std::string& path, const std::vector<unsigned char>& byte
     return static_cast<bool>(out);
 }
 
-int eepromRead(const std::vector<std::string>& args) {
-    bool withOut = args.size() == 5 && args[3] == "--out";
-    if (args.size() != 3 && !withOut) {
+int eepromRead(const std::vector<std::string>& args, const std::optional<std::string>& outFile) {
+    if (args.size() != 3) {
         return usageError("eeprom-read takes OFFSET LENGTH [--out FILE]");
     }
     auto offset = numberArgument(args, 1, "OFFSET");
@@ -169,8 +159,8 @@ int eepromRead(const std::vector<std::string>& args) {
     }
     const uint8_t* read = modem::eepromBytes(*request);
     std::vector<unsigned char> bytes(read, read + *length);
-    if (withOut) {
-        return writeOutput(args[4], bytes) ? kExitOk : kExitExchangeFailed;
+    if (outFile) {
+        return writeOutput(*outFile, bytes) ? kExitOk : kExitExchangeFailed;
     }
     printHexDump(*offset, bytes);
     return kExitOk;
@@ -206,19 +196,10 @@ int message(const std::vector<std::string>& args) {
     return send(*request);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        printUsage(stderr);
-        return kExitUsage;
-    }
+// One command with its words (the command first) and its options from the table.
+int runCommand(const cmdline::ParsedOptions& options) {
+    const std::vector<std::string>& args = options.positional();
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        printUsage(stdout);
-        return kExitOk;
-    }
     if (command == "peek7") {
         return peek(args, modem::kRegisterSpace7);
     }
@@ -232,14 +213,48 @@ int main(int argc, char** argv) {
         return poke(args, modem::kRegisterSpace9);
     }
     if (command == "eeprom-read") {
-        return eepromRead(args);
+        return eepromRead(args, options.value("out"));
     }
     if (command == "eeprom-write") {
         return eepromWrite(args);
     }
-    if (command == "message") {
-        return message(args);
+    return message(args);
+}
+
+int runWords(const std::vector<std::string>& words) {
+    const cmdline::ProgramDef& program = cmdline::modemProgram();
+    if (words.empty()) {
+        return usageError("missing command");
     }
-    printUsage(stderr);
-    return usageError("unknown command '" + command + "'");
+    const std::string& name = words[0];
+    if (name == "help") {
+        std::fputs(cmdline::helpText(program).c_str(), stdout);
+        return kExitOk;
+    }
+    const cmdline::CommandDef* command =
+        name.starts_with("-") ? nullptr : program.findCommand(name);
+    if (command == nullptr && !name.starts_with("-")) {
+        return usageError("unknown command '" + name + "'");
+    }
+    try {
+        const cmdline::CommandDef& options = command != nullptr ? *command : program.main;
+        cmdline::ParsedOptions parsed =
+            cmdline::parseOptions(words, cmdline::withStandardOptions(options, command == nullptr));
+        if (auto status = cmdline::answerStandardOptions(parsed, program, command, stdout)) {
+            return *status;
+        }
+        if (command == nullptr) {
+            // Only a word with a dash gets here: "-x" names no option.
+            return usageError("unknown option '" + name + "'");
+        }
+        return runCommand(parsed);
+    } catch (const cmdline::UsageError& error) {
+        return usageError(error.what());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runWords(std::vector<std::string>(argv + 1, argv + argc));
 }

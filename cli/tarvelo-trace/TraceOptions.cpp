@@ -1,66 +1,50 @@
 #include "TraceOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "cmdline/NumberParser.h"
+#include "cmdline/OptionParser.h"
+#include "cmdline/Programs.h"
 
 namespace tracetool {
 namespace {
 
-constexpr uint64_t kMaxPeriodMs = 0x7FFFFFFF;
-constexpr uint64_t kMaxSeconds = 0x7FFFFFFF / 1000;
+constexpr int64_t kMaxPeriodMs = 0x7FFFFFFF;
+constexpr int64_t kMaxSeconds = 0x7FFFFFFF / 1000;
 
-std::optional<uint64_t> parseDecimal(const char* text, uint64_t maximum) {
-    if (text == nullptr || *text < '0' || *text > '9') {
-        return std::nullopt;
+TraceOptions optionsFrom(const cmdline::ParsedOptions& parsed) {
+    TraceOptions options;
+    if (!parsed.positional().empty()) {
+        throw cmdline::UsageError("unexpected argument '" + parsed.positional().front() + "'");
     }
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value > maximum) {
-        return std::nullopt;
+    options.help = parsed.has("help");
+    options.version = parsed.has("version");
+    if (auto period = parsed.value("period")) {
+        options.periodMs = static_cast<uint32_t>(
+            cmdline::requireNumber(*period, 1, kMaxPeriodMs, "--period (milliseconds)"));
     }
-    return value;
+    if (auto seconds = parsed.value("duration")) {
+        options.seconds = static_cast<uint32_t>(
+            cmdline::requireNumber(*seconds, 0, kMaxSeconds, "--duration (seconds)"));
+    }
+    if (auto ini = parsed.value("ini")) {
+        if (ini->empty()) {
+            throw cmdline::UsageError("--ini takes a file name");
+        }
+        options.iniFile = *ini;
+    }
+    return options;
 }
 
 }  // namespace
 
 std::optional<TraceOptions> parseTraceOptions(int argc, char** argv, std::string& error) {
-    TraceOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-        } else if (option == "--period") {
-            auto period = parseDecimal(value, kMaxPeriodMs);
-            if (!period || *period == 0) {
-                error = "--period takes a number of milliseconds from 1 to 2147483647";
-                return std::nullopt;
-            }
-            options.periodMs = static_cast<uint32_t>(*period);
-            ++i;
-        } else if (option == "--duration") {
-            auto seconds = parseDecimal(value, kMaxSeconds);
-            if (!seconds) {
-                error = "--duration takes a whole number of seconds";
-                return std::nullopt;
-            }
-            options.seconds = static_cast<uint32_t>(*seconds);
-            ++i;
-        } else if (option == "--ini") {
-            if (value == nullptr || *value == '\0') {
-                error = "--ini takes a file name";
-                return std::nullopt;
-            }
-            options.iniFile = value;
-            ++i;
-        } else {
-            error = "unknown argument '" + option + "'";
-            return std::nullopt;
-        }
+    const cmdline::ProgramDef& program = cmdline::traceProgram();
+    try {
+        return optionsFrom(cmdline::parseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                                 cmdline::withStandardOptions(program.main, true)));
+    } catch (const cmdline::UsageError& failure) {
+        error = failure.what();
+        return std::nullopt;
     }
-    return options;
 }
 
 }  // namespace tracetool

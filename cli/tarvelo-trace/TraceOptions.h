@@ -13,6 +13,7 @@ struct TraceOptions {
     std::string iniFile;              // empty: the table the library loaded
     std::optional<uint32_t> seconds;  // none: until interrupted
     bool help = false;
+    bool version = false;
 };
 
 // Null with `error` set when the arguments are not understood.

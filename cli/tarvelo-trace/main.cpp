@@ -9,6 +9,9 @@
 
 #include "DataDirectory.h"
 #include "TraceOptions.h"
+#include "cmdline/HelpText.h"
+#include "cmdline/Programs.h"
+#include "cmdline/UsageError.h"
 #include "platform/Bstr.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
@@ -17,6 +20,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "tarvelo-trace";
 constexpr uint32_t kPumpWaitMs = 200;
 constexpr uint32_t kMsPerSecond = 1000;
 
@@ -26,22 +30,12 @@ volatile std::sig_atomic_t g_stopRequested = 0;
 LinkView g_link = LinkView::Unknown;
 unsigned char g_frameBuffer[MIVO_TRACE_BUFFER_SIZE];
 
-void printUsage(FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: tarvelo-trace [--period MS] [--ini FILE] [--duration S]\n"
-        "\n"
-        "Runs the adapter's firmware trace until Ctrl-C (or for S seconds) and prints one\n"
-        "line per firmware message and one per modem frame (\"modem1 frame ID BYTES\");\n"
-        "link up and link down go to standard error.\n"
-        "\n"
-        "  --period MS   poll the trace every MS milliseconds (default 100)\n"
-        "  --ini FILE    read the message table from FILE (relative to the current folder)\n"
-        "  --duration S  stop after S seconds\n"
-        "\n"
-        "Module names come from Halvox.xml in the current folder when it has one, else from\n"
-        "the installed share/tarvelo. Exit status: 0, 1 when FILE cannot be read, 2 for a\n"
-        "usage error.\n");
+// The trace waits for an adapter to come; without one registered yet, the user learns where it
+// is looked for.
+void warnWhenNoAdapter() {
+    if (mivo_get_connection(0) == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, cmdline::noAdapterText().c_str());
+    }
 }
 
 void onStopSignal(int) {
@@ -134,14 +128,16 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = tracetool::parseTraceOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "tarvelo-trace: %s\n", error.c_str());
-        printUsage(stderr);
-        return 2;
+        return cmdline::reportUsageError(stderr, kProgram, error);
     }
-    if (options->help) {
-        printUsage(stdout);
+    if (options->help || options->version) {
+        const cmdline::ProgramDef& program = cmdline::traceProgram();
+        std::fputs(options->help ? cmdline::helpText(program).c_str()
+                                 : cmdline::versionText(program).c_str(),
+                   stdout);
         return 0;
     }
+    warnWhenNoAdapter();
     if (!options->iniFile.empty() && !loadMessageTable(options->iniFile)) {
         return 1;
     }

@@ -9,6 +9,7 @@
 #include "JsonValues.h"
 #include "Output.h"
 #include "TextConversions.h"
+#include "cmdline/Programs.h"
 #include "platform/PrintableText.h"
 #include "torvane.h"
 
@@ -82,7 +83,7 @@ int runAdaptersCommand(FILE* out, FILE* err, bool asJson) {
         names.emplace_back(name);
     }
     if (names.empty()) {
-        std::fprintf(err, "tarvelo: no adapter found\n");
+        std::fprintf(err, "tarvelo: %s\n", cmdline::noAdapterText().c_str());
         return 1;
     }
     json adapters = json::array();

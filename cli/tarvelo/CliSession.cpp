@@ -10,6 +10,7 @@
 #include "RegistryAppProfile.h"
 #include "StationMngr.h"
 #include "VarFormatters.h"
+#include "cmdline/Programs.h"
 #include "platform/RegistryStore.h"
 #include "platform/StorePaths.h"
 #include "platform/UserDataProtector.h"
@@ -146,7 +147,7 @@ bool openSession(std::optional<CliSession>& session, CliSession::Options options
         return false;
     }
     if (needAdapter && !session->adapterFound()) {
-        std::fprintf(err, "tarvelo: no adapter found\n");
+        std::fprintf(err, "tarvelo: %s\n", cmdline::noAdapterText().c_str());
         return false;
     }
     return true;

@@ -26,19 +26,6 @@ constexpr int kDefaultTimeoutSeconds = 15;
 constexpr int kMaxTimeoutSeconds = 3600;
 constexpr int kKeyCount = 4;
 
-constexpr const char* kHelp =
-    "Usage: tarvelo connect --ssid NAME [--key-index N --wep-key-file FILE] [--timeout S]\n"
-    "       tarvelo connect --profile NAME [--timeout S]\n"
-    "\n"
-    "--ssid scans and connects to the strongest station of the network NAME, as the Available\n"
-    "Networks window's Connect does: the network's profile is replaced by one made from the\n"
-    "station, keeping its place in the automatic selection. A WEP network needs its key:\n"
-    "--key-index N (1 to 4, the security page's Key1: to Key4:) and --wep-key-file FILE, a\n"
-    "file holding the 10 or 26 hexadecimal digits, or - for standard input.\n"
-    "--profile connects with the profile NAME, as the Profiles page's Connect does.\n"
-    "Then waits at most S seconds (default 15) for the adapter to associate.\n"
-    "While pelmora runs, --ssid is refused (exit status 1): it would change the profiles.\n";
-
 // The strongest station of the network, the first met on a tie.
 CStation* strongestStation(CStationMngr& stations, const std::string& netName) {
     CStation* best = nullptr;
@@ -136,10 +123,6 @@ int connectWithProfile(CliSession& session, const std::string& name, int timeout
 
 int runConnectCommand(const std::vector<std::string>& args, FILE* in, FILE* out, FILE* err) {
     CliArgs options(args, {}, {"ssid", "profile", "key-index", "wep-key-file", "timeout"});
-    if (options.has("help")) {
-        std::fputs(kHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     auto ssid = options.value("ssid");
     auto profile = options.value("profile");

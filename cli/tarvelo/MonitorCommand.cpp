@@ -30,23 +30,6 @@ constexpr auto kLookPeriod = std::chrono::seconds(1);
 constexpr int kDefaultIntervalSeconds = 10;
 constexpr int kMaxIntervalSeconds = 86400;
 
-constexpr const char* kHelp =
-    "Usage: tarvelo monitor [--json] [--interval SECONDS]\n"
-    "\n"
-    "Follows the adapter until interrupted (Ctrl+C or SIGTERM). The first line is the current\n"
-    "state; then one line per change, at most a second or two after it:\n"
-    "  associated        the adapter joined a network\n"
-    "  disconnected      the adapter left its network\n"
-    "  roamed            the adapter moved to another access point of the same network\n"
-    "  adapter-gone      the adapter stopped answering or was unplugged\n"
-    "  adapter-back      the adapter answers again\n"
-    "  scan-done         a scan (started by any program) ended\n"
-    "  profiles-changed  the stored profiles changed (by pelmora or another tarvelo)\n"
-    "and a sample line (signal, link quality, signal-to-noise ratio, rate and throughput)\n"
-    "every SECONDS (default 10) while the adapter is there.\n"
-    "Plain lines start with the local time; --json writes one JSON object per line, its\n"
-    "keys those of 'status --json' and 'stats --json' (docs/json.md).\n";
-
 // Typed fields without the page texts: a line per event stays short.
 json withoutTexts(json fields) {
     fields.erase("schema");
@@ -215,10 +198,6 @@ private:
 
 int runMonitorCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {"interval"});
-    if (options.has("help")) {
-        std::fputs(kHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     int interval =
         options.intValue("interval", 1, kMaxIntervalSeconds).value_or(kDefaultIntervalSeconds);

@@ -17,21 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kHelp =
-    "Usage: tarvelo prefs [--json]\n"
-    "       tarvelo prefs get NAME [--json]\n"
-    "       tarvelo prefs set NAME VALUE\n"
-    "\n"
-    "The preferences, as the Preferences dialog keeps them:\n"
-    "  interval      statistics update interval in seconds, 5 to 100\n"
-    "  signal-unit   dbm or percent\n"
-    "  scan-mode     active or passive\n"
-    "  scan-band     a/b/g, a, b/g or b\n"
-    "  power-save    max-performance, good-performance or max-power-save (on battery)\n"
-    "  utilization   the divisor of the full-utilisation rate (read only)\n"
-    "\n"
-    "--json prints them typed under camelCase keys (schema 1, docs/json.md).\n";
-
 constexpr std::array<const char*, 4> kScanBands = {"a/b/g", "a", "b/g", "b"};
 constexpr std::array<const char*, 3> kPowerSaves = {"max-performance", "good-performance",
                                                     "max-power-save"};
@@ -129,10 +114,6 @@ void setValue(PreferenceValues& values, const std::string& name, const std::stri
 
 int runPrefsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {});
-    if (options.has("help")) {
-        std::fputs(kHelp, out);
-        return kExitOk;
-    }
     const auto& words = options.positional();
     std::string operation = words.empty() ? "list" : words[0];
     if (operation == "list") {

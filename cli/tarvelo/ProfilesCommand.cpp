@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ChannelList.h"
 #include "CliArgs.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
@@ -33,33 +34,6 @@ constexpr int kMaxChannel = 255;
 constexpr int kShortKeyBits = 64;
 constexpr int kLongKeyBits = 128;
 constexpr const char* kHiddenKey = "**********";
-
-constexpr const char* kHelp =
-    "Usage: tarvelo profiles [--json]\n"
-    "       tarvelo profiles show NAME [--show-keys] [--json]\n"
-    "       tarvelo profiles add --name NAME --ssid SSID [SETTINGS]\n"
-    "       tarvelo profiles edit NAME [--name NEW] [--ssid SSID] [SETTINGS]\n"
-    "       tarvelo profiles remove|duplicate|up|down NAME\n"
-    "       tarvelo profiles auto NAME [on|off]\n"
-    "\n"
-    "Lists the profiles (the automatic selection in priority order, then the others) and\n"
-    "changes them as the Profiles page does. up and down move a member of the automatic\n"
-    "selection; auto adds a profile to it or takes it out (without on|off: toggles).\n"
-    "\n"
-    "SETTINGS:\n"
-    "  --mode infrastructure|ad-hoc\n"
-    "  --phy b/g|g|a            the PHY mode of an ad hoc network\n"
-    "  --channel N              the channel of an ad hoc network\n"
-    "  --power-save auto|max-performance|good-performance|max-power-save\n"
-    "  --security none|wep\n"
-    "  --key-index N --wep-key-file FILE\n"
-    "                           sets key N (1 to 4) to the 10 or 26 hexadecimal digits in\n"
-    "                           FILE (- for standard input) and makes it the active key\n"
-    "  --auto on|off            membership of the automatic selection\n"
-    "\n"
-    "A name has 1 to 19 characters, a network name 1 to 32. Keys are never shown unless\n"
-    "--show-keys is given. While pelmora runs, the profiles can be listed and shown but not\n"
-    "changed here (exit status 1).\n";
 
 const std::set<std::string> kOperations = {"list",      "show", "add",  "edit", "remove",
                                            "duplicate", "up",   "down", "auto"};
@@ -331,11 +305,9 @@ bool checkEdits(const Edits& edits, bool keyComplete, FILE* err) {
     int failed = 0;
     const ProfileGeneralEdit& general = edits.general;
     const ProfileSecurityEdit& security = edits.security;
-    if (general.profileName.empty() ||
-        general.profileName.size() > CProfileActions::kMaxProfileNameLength) {
+    if (!CProfileActions::IsValidProfileName(general.profileName)) {
         failed = string_id::kInvalidProfileName;
-    } else if (general.netName.empty() ||
-               general.netName.size() > CProfileActions::kMaxNetNameLength) {
+    } else if (!CProfileActions::IsValidNetName(general.netName)) {
         failed = string_id::kInvalidNetworkName;
     } else if (security.secType == kWep) {
         bool activeComplete = keyComplete && security.activeKey >= 0 &&
@@ -354,6 +326,29 @@ bool checkEdits(const Edits& edits, bool keyComplete, FILE* err) {
     return true;
 }
 
+// As the editor's channel list does: a channel given for an ad hoc network must be one the
+// adapter's regulatory domain allows for the PHY type (any of 1 to 14 when the domain is unknown).
+bool checkChannel(CPelmoraApp& app, const Edits& edits, const CliArgs& options, FILE* err) {
+    auto given = options.value("channel");
+    if (!given) {
+        return true;
+    }
+    int channel = parseInt(*given, 1, kMaxChannel, "--channel");
+    CChannelList allowed(edits.general.phyType, CChannelList::QueryRegDomain(app.Link()));
+    if (allowed.Contains(channel)) {
+        return true;
+    }
+    std::string choices;
+    for (const ChannelEntry& entry : allowed.Entries()) {
+        choices += (choices.empty() ? "" : " ") + std::to_string(entry.channel);
+    }
+    std::fprintf(err,
+                 "tarvelo: channel %d is not allowed by the adapter's regulatory domain for phy "
+                 "%s; choose one of %s\n",
+                 channel, phyText(edits.general.phyType).c_str(), choices.c_str());
+    return false;
+}
+
 // The operations put their confirmation ("Added profile X") in `done`: it is printed only once
 // the change is known to be saved, since a failed save must not read as a success.
 int addProfile(CPelmoraApp& app, const CliArgs& options, FILE* in, std::string& done, FILE* err) {
@@ -366,7 +361,7 @@ int addProfile(CPelmoraApp& app, const CliArgs& options, FILE* in, std::string& 
     defaults.Priority = ProfileFields::kNotMember;
     bool keyComplete = true;
     Edits edits = editsFor(defaults, options, in, keyComplete);
-    if (!checkEdits(edits, keyComplete, err)) {
+    if (!checkEdits(edits, keyComplete, err) || !checkChannel(app, edits, options, err)) {
         return kExitUsage;
     }
     std::string name = actions.NewProfile();
@@ -393,7 +388,7 @@ int editProfile(CPelmoraApp& app, const std::string& name, const CliArgs& option
     }
     bool keyComplete = true;
     Edits edits = editsFor(*profile, options, in, keyComplete);
-    if (!checkEdits(edits, keyComplete, err)) {
+    if (!checkEdits(edits, keyComplete, err) || !checkChannel(app, edits, options, err)) {
         return kExitUsage;
     }
     bool wasMember = profile->AutoSelect;
@@ -472,10 +467,6 @@ int runOperation(CPelmoraApp& app, const std::string& operation, const CliArgs& 
 int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out, FILE* err) {
     std::set<std::string> flags = {"json", "show-keys"};
     CliArgs options(args, flags, kSettingOptions);
-    if (options.has("help")) {
-        std::fputs(kHelp, out);
-        return kExitOk;
-    }
     std::string operation = options.positional().empty() ? "list" : options.positional()[0];
     if (kOperations.count(operation) == 0) {
         throw UsageError("unknown profiles operation '" + operation + "'");

@@ -31,17 +31,6 @@ constexpr const char* kColumnGap = "  ";
 constexpr std::array<const char*, CSiteList::kApViewColumns> kColumnKeys = {
     "linkQuality", "ssid", "mode", "security", "channel", "rate", "mac"};
 
-constexpr const char* kHelp =
-    "Usage: tarvelo scan [--view net|ap] [--sort signal|name|channel] [--json]\n"
-    "\n"
-    "Starts a scan, waits until the adapter has finished it and lists what it found as the\n"
-    "Available Networks window does: one row per network name, the strongest station of each\n"
-    "(net), or one row per access point (ap). The associated station is marked with '*'.\n"
-    "Rows come strongest first (by signal, then name); --sort name orders by network name,\n"
-    "--sort channel by channel, each then by signal. --view and --sort hold for this run\n"
-    "only: without --view the window's view is used, and neither is saved.\n"
-    "--json prints typed values (schema 1, docs/json.md), whatever the preferences.\n";
-
 enum class SortOrder { Signal, Name, Channel };
 
 // Strongest first within equal keys, then by name and access point, so that equal rows keep one
@@ -165,10 +154,6 @@ SortOrder parseSort(const std::string& name) {
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     CliArgs options(args, {"json"}, {"view", "sort"});
-    if (options.has("help")) {
-        std::fputs(kHelp, out);
-        return kExitOk;
-    }
     options.expectPositional(0, 0);
     std::optional<bool> networkView;
     if (auto view = options.value("view")) {

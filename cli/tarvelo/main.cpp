@@ -1,6 +1,5 @@
 // tarvelo: the command-line front end of the utility.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,31 +12,13 @@
 #include "ProfilesCommand.h"
 #include "ScanCommand.h"
 #include "StatusCommands.h"
+#include "cmdline/HelpText.h"
+#include "cmdline/Programs.h"
 #include "platform/SecretMemory.h"
 
 namespace {
 
-void printUsage(FILE* out) {
-    std::fprintf(out,
-                 "Usage: tarvelo COMMAND [OPTION]...\n"
-                 "\n"
-                 "Commands:\n"
-                 "  status     the state of the connection (the General page)\n"
-                 "  stats      signal, signal-to-noise ratio and throughput (the Statistics "
-                 "page)\n"
-                 "  about      the device and the versions (the About page)\n"
-                 "  scan       scan and list the networks or access points\n"
-                 "  connect    connect to a network or with a profile\n"
-                 "  profiles   list and change the connection profiles\n"
-                 "  prefs      show and change the preferences\n"
-                 "  adapters   list the registered adapters and probe each through the library\n"
-                 "  monitor    follow the adapter: one line per change, and samples\n"
-                 "\n"
-                 "'tarvelo COMMAND --help' describes a command. The showing and listing commands\n"
-                 "take --json: typed values, schema 1, described in docs/json.md.\n"
-                 "Exit status: 0 on success, 1 when the adapter or the driver fails, 2 for a usage "
-                 "error.\n");
-}
+constexpr const char* kProgram = "tarvelo";
 
 int runCommand(const std::string& command, const std::vector<std::string>& args) {
     if (command == "status") {
@@ -65,20 +46,71 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
         return cli::runMonitorCommand(args, stdout, stderr);
     }
     if (command == "adapters") {
-        cli::CliArgs options(args, {"json"}, {});
-        if (options.has("help")) {
-            std::fprintf(stdout,
-                         "Usage: tarvelo adapters [--json]\n\nLists the registered adapters, "
-                         "opens each through the library and shows the result of one request, "
-                         "then shows which adapter a search opens.\n");
-            return cli::kExitOk;
-        }
+        cli::CliArgs options(args, *cmdline::tarveloProgram().findCommand(command));
         options.expectPositional(0, 0);
         return cli::runAdaptersCommand(stdout, stderr, options.has("json"));
     }
-    std::fprintf(stderr, "tarvelo: unknown command '%s'\n", command.c_str());
-    printUsage(stderr);
-    return cli::kExitUsage;
+    throw cli::UsageError("the command '" + command + "' is not available in this build");
+}
+
+// "tarvelo help [COMMAND]".
+int runHelp(const std::vector<std::string>& words) {
+    const cmdline::ProgramDef& program = cmdline::tarveloProgram();
+    if (words.size() > 1) {
+        throw cli::UsageError("unexpected argument '" + words[1] + "'");
+    }
+    const cmdline::CommandDef* command = nullptr;
+    if (!words.empty()) {
+        command = program.findCommand(words[0]);
+        if (command == nullptr) {
+            throw cli::UsageError("unknown command '" + words[0] + "'");
+        }
+    }
+    std::fputs(cmdline::helpText(program, command).c_str(), stdout);
+    return cli::kExitOk;
+}
+
+// Options before any command: --help, --version.
+int runProgramOptions(const std::vector<std::string>& words) {
+    const cmdline::ProgramDef& program = cmdline::tarveloProgram();
+    cmdline::ParsedOptions options =
+        cmdline::parseOptions(words, cmdline::withStandardOptions(program.main, true));
+    if (auto status = cmdline::answerStandardOptions(options, program, nullptr, stdout)) {
+        return *status;
+    }
+    throw cli::UsageError("missing command");
+}
+
+int runWords(const std::vector<std::string>& words) {
+    const cmdline::ProgramDef& program = cmdline::tarveloProgram();
+    if (words.empty() || words[0].starts_with("-")) {
+        try {
+            return runProgramOptions(words);
+        } catch (const cli::UsageError& error) {
+            return cmdline::reportUsageError(stderr, kProgram, error.what());
+        }
+    }
+    const std::string& name = words[0];
+    const cmdline::CommandDef* command = program.findCommand(name);
+    if (command == nullptr) {
+        return cmdline::reportUsageError(stderr, kProgram, "unknown command '" + name + "'");
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    try {
+        // The table lists the command's options: --help is answered here, and an option the
+        // table does not know never reaches the command.
+        cli::CliArgs options(args, *command);
+        if (auto status =
+                cmdline::answerStandardOptions(options.parsed(), program, command, stdout)) {
+            return *status;
+        }
+        if (name == "help") {
+            return runHelp(options.positional());
+        }
+        return runCommand(name, args);
+    } catch (const cli::UsageError& error) {
+        return cmdline::reportUsageError(stderr, std::string(kProgram) + " " + name, error.what());
+    }
 }
 
 }  // namespace
@@ -86,21 +118,5 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
 int main(int argc, char** argv) {
     // Before any key is read: the profiles' keys and the master key stay out of core dumps.
     platform::keepSecretsOutOfCoreDumps();
-    if (argc < 2) {
-        printUsage(stderr);
-        return cli::kExitUsage;
-    }
-    std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        printUsage(stdout);
-        return cli::kExitOk;
-    }
-    std::vector<std::string> args(argv + 2, argv + argc);
-    try {
-        return runCommand(command, args);
-    } catch (const cli::UsageError& error) {
-        std::fprintf(stderr, "tarvelo %s: %s\n", command.c_str(), error.what());
-        std::fprintf(stderr, "Try 'tarvelo %s --help'.\n", command.c_str());
-        return cli::kExitUsage;
-    }
+    return runWords(std::vector<std::string>(argv + 1, argv + argc));
 }

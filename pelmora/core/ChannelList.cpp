@@ -79,6 +79,15 @@ CChannelList::CChannelList(int phyType, std::optional<uint32_t> regDomain) : m_p
     }
 }
 
+bool CChannelList::Contains(int channel) const {
+    for (const ChannelEntry& entry : m_entries) {
+        if (entry.channel == channel) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int CChannelList::EntryForPosition(int position) const {
     int channel = CStation::PositionToChannel(m_phyType, position);
     for (size_t i = 0; i < m_entries.size(); ++i) {

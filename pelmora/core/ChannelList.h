@@ -25,6 +25,8 @@ public:
     CChannelList(int phyType, std::optional<uint32_t> regDomain);
 
     const std::vector<ChannelEntry>& Entries() const { return m_entries; }
+    // Whether the list offers the channel: what the domain allows for the PHY type.
+    bool Contains(int channel) const;
     // The entry that stands for a profile's stored position; 0 when the list lacks its channel.
     int EntryForPosition(int position) const;
     // The position a profile stores for an entry; -1 for no entry.

@@ -8,6 +8,7 @@
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "TextConversions.h"
 #include "VarFormatters.h"
 
 namespace {
@@ -179,12 +180,21 @@ void CProfileActions::FinishEdit(const std::string& name, bool wasMember, int ol
     Profiles().SaveAll();
 }
 
+bool CProfileActions::IsValidProfileName(const std::string& name) {
+    return !name.empty() && Utf8CharacterCount(name) <= kMaxProfileNameLength;
+}
+
+bool CProfileActions::IsValidNetName(const std::string& netName) {
+    return !netName.empty() && Utf8CharacterCount(netName) <= kMaxNetNameLength &&
+           netName.size() <= kMaxNetNameBytes;
+}
+
 bool CProfileActions::ApplyGeneral(std::string& name, const ProfileGeneralEdit& edit) {
     CProfile* profile = Profiles().FindProfile(name);
     if (profile == nullptr) {
         return false;
     }
-    if (edit.profileName.empty() || edit.profileName.size() > kMaxProfileNameLength) {
+    if (!IsValidProfileName(edit.profileName)) {
         Show(string_id::kInvalidProfileName);
         return false;
     }
@@ -194,7 +204,7 @@ bool CProfileActions::ApplyGeneral(std::string& name, const ProfileGeneralEdit& 
         }
         name = edit.profileName;
     }
-    if (edit.netName.empty() || edit.netName.size() > kMaxNetNameLength) {
+    if (!IsValidNetName(edit.netName)) {
         Show(string_id::kInvalidNetworkName);
         return false;
     }

@@ -33,12 +33,19 @@ struct ProfileSecurityEdit {
 
 class CProfileActions {
 public:
+    // Names are limited in characters; a network name also in bytes, since the driver's SSID
+    // field holds 32 bytes.
     static constexpr size_t kMaxProfileNameLength = 19;
     static constexpr size_t kMaxNetNameLength = 32;
+    static constexpr size_t kMaxNetNameBytes = 32;
     static constexpr size_t kShortKeyDigits = 10;
     static constexpr size_t kLongKeyDigits = 26;
 
     explicit CProfileActions(CPelmoraApp& app);
+
+    // The editor's checks: 1 to 19 characters; 1 to 32 characters that fit the SSID field.
+    static bool IsValidProfileName(const std::string& name);
+    static bool IsValidNetName(const std::string& netName);
 
     // Connects the profile at once. On success the station is the associated one and the pages
     // are refreshed at the next main tick; on failure message 120 is shown.

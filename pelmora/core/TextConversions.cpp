@@ -58,3 +58,15 @@ int LeadingDecimal(std::string_view text) {
     }
     return static_cast<int>(value);
 }
+
+size_t Utf8CharacterCount(std::string_view text) {
+    constexpr unsigned char kContinuationMask = 0xC0;
+    constexpr unsigned char kContinuationBits = 0x80;
+    size_t count = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & kContinuationMask) != kContinuationBits) {
+            ++count;
+        }
+    }
+    return count;
+}

@@ -87,37 +87,46 @@ private Q_SLOTS:
     }
 
     void generalChecksNameAndNetworkNameInOrder_data() {
+        QTest::addColumn<QChar>("letter");
         QTest::addColumn<int>("nameLength");
         QTest::addColumn<int>("ssidLength");
         QTest::addColumn<int>("message");
-        QTest::newRow("19 and 32") << 19 << 32 << 0;
-        QTest::newRow("name of 20") << 20 << 5 << string_id::kInvalidProfileName;
-        QTest::newRow("empty name") << 0 << 5 << string_id::kInvalidProfileName;
-        QTest::newRow("SSID of 33") << 5 << 33 << string_id::kInvalidNetworkName;
-        QTest::newRow("empty SSID") << 5 << 0 << string_id::kInvalidNetworkName;
+        const QChar ascii = QLatin1Char('n');
+        const QChar accented(u'\u00E9');  // two bytes in UTF-8
+        QTest::newRow("19 and 32") << ascii << 19 << 32 << 0;
+        QTest::newRow("name of 20") << ascii << 20 << 5 << string_id::kInvalidProfileName;
+        QTest::newRow("empty name") << ascii << 0 << 5 << string_id::kInvalidProfileName;
+        QTest::newRow("SSID of 33") << ascii << 5 << 33 << string_id::kInvalidNetworkName;
+        QTest::newRow("empty SSID") << ascii << 5 << 0 << string_id::kInvalidNetworkName;
+        // Names count characters; a network name must also fit the 32 bytes of the SSID field.
+        QTest::newRow("19 accented and 16") << accented << 19 << 16 << 0;
+        QTest::newRow("20 accented") << accented << 20 << 5 << string_id::kInvalidProfileName;
+        QTest::newRow("SSID of 17 accented")
+            << accented << 5 << 17 << string_id::kInvalidNetworkName;
     }
 
     void generalChecksNameAndNetworkNameInOrder() {
+        QFETCH(QChar, letter);
         QFETCH(int, nameLength);
         QFETCH(int, ssidLength);
         QFETCH(int, message);
         EditorWorld world;
         CEditProfile sheet(world.harness.app(), QStringLiteral("Profile Configuration"));
         Ui::EditProfileGen& general = sheet.General()->Controls();
-        general.nameEdit->setText(QString(nameLength, QLatin1Char('n')));
-        general.ssidEdit->setText(QString(ssidLength, QLatin1Char('s')));
+        const std::string name = QString(nameLength, letter).toStdString();
+        const std::string netName = QString(ssidLength, letter).toStdString();
+        general.nameEdit->setText(QString(nameLength, letter));
+        general.ssidEdit->setText(QString(ssidLength, letter));
         QCOMPARE(sheet.OnApply(), message == 0);
         std::vector<std::string> expected;
         if (message != 0) {
             expected.push_back(StringTable::Load(message));
         }
         QCOMPARE(world.messages(), expected);
-        std::string name(static_cast<size_t>(nameLength), 'n');
         CProfile* stored =
             world.profile(message == string_id::kInvalidProfileName ? "Office" : name);
         QVERIFY(stored != nullptr);
-        QCOMPARE(stored->NetName == std::string(static_cast<size_t>(ssidLength), 's'),
-                 message == 0);
+        QCOMPARE(stored->NetName == netName, message == 0);
     }
 
     void renameStaysWhenTheNetworkNameIsThenRefused() {

@@ -275,6 +275,74 @@ TEST_F(TarveloCli, ProfilesAreCheckedAsTheEditorChecksThem) {
     EXPECT_EQ(registry.find("0123456789ABCDEF"), std::string::npos);
 }
 
+TEST_F(TarveloCli, NamesAreLimitedInCharactersAndNetworkNamesInTheSsidsBytes) {
+    auto repeated = [](const std::string& piece, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::string accented = "\xC3\xA9";  // one character, two bytes
+    struct Case {
+        std::string name;
+        std::string ssid;
+        int status;
+    } cases[] = {
+        {repeated(accented, 10), "Net", 0},
+        {repeated(accented, 19), "Net 2", 0},
+        {repeated(accented, 20), "Net", 2},
+        {"Sixteen", repeated(accented, 16), 0},  // 32 bytes: fills the SSID field
+        {"Seventeen", repeated(accented, 17), 2},
+        {"Ascii", std::string(32, 's'), 0},
+    };
+    for (const Case& c : cases) {
+        CliRun added = run({"profiles", "add", "--name", c.name, "--ssid", c.ssid});
+        EXPECT_EQ(added.status, c.status) << c.name << " / " << c.ssid << ": " << added.err;
+        if (c.status == 0) {
+            json shown = runJson({"profiles", "show", c.name, "--json"});
+            EXPECT_EQ(shown["name"], c.name);
+            EXPECT_EQ(shown["ssid"], c.ssid);
+        }
+    }
+    CliRun renamed = run({"profiles", "edit", "Ascii", "--name", repeated(accented, 19)});
+    EXPECT_EQ(renamed.status, 2) << "the name is taken";
+    EXPECT_EQ(run({"profiles", "edit", "Ascii", "--name", repeated("\xC3\xB8", 19)}).status, 0);
+}
+
+TEST_F(TarveloCli, AdHocChannelsAreThoseTheRegulatoryDomainAllows) {
+    // The default scenario's adapter reports FCC: channels 1 to 11 at 2.4 GHz.
+    struct Case {
+        std::string phy;
+        std::string channel;
+        int status;
+    } cases[] = {
+        {"b/g", "1", 0},  {"b/g", "11", 0}, {"g", "12", 2},  {"b/g", "13", 2},
+        {"b/g", "14", 2}, {"a", "36", 0},   {"a", "161", 0}, {"a", "40", 0},
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        std::string name = "Cell " + std::to_string(added);
+        CliRun result = run({"profiles", "add", "--name", name, "--ssid", "Cell", "--mode",
+                             "ad-hoc", "--phy", c.phy, "--channel", c.channel});
+        EXPECT_EQ(result.status, c.status) << c.phy << " " << c.channel << ": " << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(runJson({"profiles", "show", name, "--json"})["channel"],
+                      std::stoi(c.channel));
+            ++added;
+        } else {
+            EXPECT_EQ(result.err, "tarvelo: channel " + c.channel +
+                                      " is not allowed by the adapter's regulatory domain for "
+                                      "phy " +
+                                      c.phy + "; choose one of 1 2 3 4 5 6 7 8 9 10 11\n");
+        }
+    }
+    CliRun edited = run({"profiles", "edit", "Cell 0", "--channel", "13"});
+    EXPECT_EQ(edited.status, 2);
+    EXPECT_EQ(runJson({"profiles", "show", "Cell 0", "--json"})["channel"], 1);
+    EXPECT_EQ(runJson({"profiles", "--json"})["profiles"].size(), static_cast<size_t>(added));
+}
+
 TEST_F(TarveloCli, ProfilesPageOperations) {
     for (const char* name : {"A", "B", "C"}) {
         ASSERT_EQ(run({"profiles", "add", "--name", name, "--ssid", name, "--auto", "on"}).status,
@@ -449,7 +517,10 @@ TEST(TarveloCliWithoutAdapter, ReportsTheMissingAdapter) {
                        work.file("out"), work.file("err"));
     EXPECT_EQ(child.wait(30s), 1);
     EXPECT_EQ(testsupport::readFile(work.file("out")), "");
-    EXPECT_EQ(testsupport::readFile(work.file("err")), "tarvelo: no adapter found\n");
+    EXPECT_EQ(testsupport::readFile(work.file("err")),
+              "tarvelo: no adapter found in " + adapters.path() +
+                  "; start the simulated adapter with 'tarvelo-adapter-sim &' or set "
+                  "W32N50_ADAPTERS\n");
 }
 
 }  // namespace

@@ -92,6 +92,16 @@ TEST_F(ProfileActionsTest, DeletingAMemberMovesTheLaterOnesUp) {
     EXPECT_FALSE(world.store.sectionExists("Profile 0"));
 }
 
+const std::string kAccented = "\xC3\xA9";  // one character, two bytes
+
+std::string repeated(const std::string& piece, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 struct GeneralCase {
     const char* name;
     std::string profileName;
@@ -120,15 +130,23 @@ TEST_P(GeneralChecks, NameAndNetworkNameLengths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, GeneralChecks,
-                         ::testing::Values(GeneralCase{"Name19", std::string(19, 'n'), "Net", 0},
-                                           GeneralCase{"Name20", std::string(20, 'n'), "Net", 111},
-                                           GeneralCase{"NameEmpty", "", "Net", 111},
-                                           GeneralCase{"Ssid32", "Other", std::string(32, 's'), 0},
-                                           GeneralCase{"Ssid33", "Other", std::string(33, 's'),
-                                                       112},
-                                           GeneralCase{"SsidEmpty", "Other", "", 112}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, GeneralChecks,
+    ::testing::Values(GeneralCase{"Name19", std::string(19, 'n'), "Net", 0},
+                      GeneralCase{"Name20", std::string(20, 'n'), "Net", 111},
+                      GeneralCase{"NameEmpty", "", "Net", 111},
+                      GeneralCase{"Ssid32", "Other", std::string(32, 's'), 0},
+                      GeneralCase{"Ssid33", "Other", std::string(33, 's'), 112},
+                      GeneralCase{"SsidEmpty", "Other", "", 112},
+                      // Characters count, not bytes; the SSID field
+                      // still holds 32 bytes.
+                      GeneralCase{"Accented19", repeated(kAccented, 19), "Net", 0},
+                      GeneralCase{"Accented20", repeated(kAccented, 20), "Net", 111},
+                      GeneralCase{"Mixed19", "n" + repeated(kAccented, 17) + "\xE2\x82\xAC", "Net",
+                                  0},
+                      GeneralCase{"SsidAccented16", "Other", repeated(kAccented, 16), 0},
+                      GeneralCase{"SsidAccented17", "Other", repeated(kAccented, 17), 112}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ProfileActionsTest, RenameStaysWhenTheNetworkNameIsRefused) {
     ProfileGeneralEdit edit = generalOf("Other");

@@ -24,7 +24,8 @@ TEST(SimCommandLine, AdapterNamesAndOptions) {
     } errors[] = {
         {{"--no-private"}, "--no-private needs a value"},
         {{"--scenario"}, "--scenario needs a value"},
-        {{"--verbose"}, "unknown option: --verbose"},
+        {{"--verbose"}, "unknown option '--verbose'"},
+        {{"-v"}, "unknown option '-v'"},
         {{"--eeprom", "e.bin", "A", "B"}, "one adapter"},
     };
     for (const auto& c : errors) {
