@@ -10,7 +10,6 @@
 #include "KeyInput.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
-#include "ProfilesOwner.h"
 #include "SiteActions.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -36,8 +35,10 @@ constexpr const char* kHelp =
     "--key-index N (1 to 4, the security page's Key1: to Key4:) and --wep-key-file FILE, a\n"
     "file holding the 10 or 26 hexadecimal digits, or - for standard input.\n"
     "--profile connects with the profile NAME, as the Profiles page's Connect does.\n"
-    "Then waits at most S seconds (default 15) for the adapter to associate.\n"
-    "While pelmora runs, --ssid is refused (exit status 1): it would change the profiles.\n";
+    "Then waits at most S seconds (default 15) for the adapter to associate. When it does not\n"
+    "(a wrong key, a network out of reach), --ssid puts the profiles back as they were and\n"
+    "the exit status is 1. Works while pelmora runs, which shows the new profile.\n"
+    "A connect ends the pause of the automatic selection that 'tarvelo disconnect' began.\n";
 
 // The strongest station of the network, the first met on a tie.
 CStation* strongestStation(CStationMngr& stations, const std::string& netName) {
@@ -103,14 +104,21 @@ int connectToNetwork(CliSession& session, const std::string& netName,
             std::fprintf(err, "tarvelo: the scan did not end\n");
             return kExitFailure;
     }
+    std::optional<ProfilesUndo> undo;
+    int status = kExitOk;
     {
         CliSession::MainSection main(session.app());
-        int status = connectStation(session, netName, key, err);
-        if (status != kExitOk) {
-            return status;
-        }
+        status = session.ChangeProfiles([&] { return connectStation(session, netName, key, err); },
+                                        &undo);
     }
-    return waitForAssociation(session, netName, timeoutSeconds, out, err);
+    if (status == kExitOk) {
+        status = waitForAssociation(session, netName, timeoutSeconds, out, err);
+    }
+    // A connect that did not end associated leaves no profile behind, nor a replaced one lost.
+    if (status != kExitOk && undo && !session.UndoProfilesChange(*undo)) {
+        return kExitFailure;
+    }
+    return status;
 }
 
 int connectWithProfile(CliSession& session, const std::string& name, int timeoutSeconds, FILE* out,
@@ -158,12 +166,6 @@ int runConnectCommand(const std::vector<std::string>& args, FILE* in, FILE* out,
         std::fprintf(err, "tarvelo: %s\n",
                      StringTable::Load(string_id::kDefineSecurityKey).c_str());
         return kExitUsage;
-    }
-    // Connecting to a network replaces its profile, so that form owns the profiles until the
-    // session has saved. Declared first, the claim is let go after it.
-    CProfilesOwner owner;
-    if (ssid && !claimProfiles(owner, err)) {
-        return kExitFailure;
     }
     std::optional<CliSession> session;
     if (!openSession(session, {.ownsProfiles = ssid.has_value()}, err, true)) {

@@ -11,7 +11,6 @@
 #include "Output.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
-#include "ProfilesOwner.h"
 #include "Station.h"
 #include "StringTable.h"
 #include "platform/PrintableText.h"
@@ -56,8 +55,8 @@ constexpr const char* kHelp =
     "  --auto on|off            membership of the automatic selection\n"
     "\n"
     "A name has 1 to 19 characters, a network name 1 to 32. Keys are never shown unless\n"
-    "--show-keys is given. While pelmora runs, the profiles can be listed and shown but not\n"
-    "changed here (exit status 1).\n";
+    "--show-keys is given. A change works while pelmora runs too: it is made on the profiles\n"
+    "as stored at that moment, and pelmora shows it within a second.\n";
 
 const std::set<std::string> kOperations = {"list",      "show", "add",  "edit", "remove",
                                            "duplicate", "up",   "down", "auto"};
@@ -447,13 +446,7 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
     if (operation == "list") {
         options.expectPositional(0, 1);
     }
-    // A change reads the profiles when the session opens and saves them when it closes, so it
-    // owns them throughout. Declared first, the claim is let go after the session has saved.
     bool reading = operation == "list" || operation == "show";
-    CProfilesOwner owner;
-    if (!reading && !claimProfiles(owner, err)) {
-        return kExitFailure;
-    }
     std::optional<CliSession> session;
     if (!openSession(session, {.ownsProfiles = !reading}, err, false)) {
         return kExitFailure;
@@ -463,7 +456,11 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
         return listProfiles(*session->app().ProfileManager(), options.has("json"), out);
     }
     std::string done;
-    int status = runOperation(session->app(), operation, options, in, out, done, err);
+    auto operate = [&] {
+        return runOperation(session->app(), operation, options, in, out, done, err);
+    };
+    // A change is made on the profiles as stored now, by pelmora or another command included.
+    int status = reading ? operate() : session->ChangeProfiles(operate);
     if (session->saveFailed()) {
         return status == kExitOk ? kExitFailure : status;
     }

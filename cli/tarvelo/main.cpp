@@ -7,6 +7,7 @@
 #include "AdaptersCommand.h"
 #include "CliArgs.h"
 #include "ConnectCommand.h"
+#include "DisconnectCommand.h"
 #include "ExitStatus.h"
 #include "PrefsCommand.h"
 #include "ProfilesCommand.h"
@@ -27,6 +28,8 @@ void printUsage(FILE* out) {
                  "  about      the device and the versions (the About page)\n"
                  "  scan       scan and list the networks or access points\n"
                  "  connect    connect to a network or with a profile\n"
+                 "  disconnect leave the network; the automatic selection is paused until\n"
+                 "             the next connect\n"
                  "  profiles   list and change the connection profiles\n"
                  "  prefs      show and change the preferences\n"
                  "  adapters   list the registered adapters and probe each through the library\n"
@@ -51,6 +54,9 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
     }
     if (command == "connect") {
         return cli::runConnectCommand(args, stdin, stdout, stderr);
+    }
+    if (command == "disconnect") {
+        return cli::runDisconnectCommand(args, stdout, stderr);
     }
     if (command == "profiles") {
         return cli::runProfilesCommand(args, stdin, stdout, stderr);

@@ -114,9 +114,9 @@ void CPelmoraApp::CreateManagers() {
     m_profiles = std::make_unique<CProfileMngr>(
         *m_profileContext, m_services.messages,
         [this]() -> CProfile* { return ConnectedStation(); }, m_services.saveProfilesAtExit);
-    m_stations = std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
-                                                *m_queue, m_services.scanAtStart,
-                                                m_services.saveProfilesAtExit);
+    m_stations =
+        std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles, *m_queue,
+                                       m_services.scanAtStart, m_services.saveProfilesAtExit);
     m_managersReady = true;
 }
 
@@ -153,6 +153,7 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     }
     m_window = window;
     RunDeferredMainWork();
+    bool reloaded = ReloadChangedProfiles();
     UnlockSection(Section::Main);
     if (!m_regDomainAsked) {
         m_regDomainAsked = true;
@@ -166,7 +167,7 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
         m_refreshPending = false;
         PostFullRefresh();
     } else {
-        window->RefreshPages(false);
+        window->RefreshPages(reloaded);
     }
     std::string tip;
     bool tipChanged = false;
@@ -179,6 +180,19 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     if (tipChanged) {
         window->SetTrayTip(tip);
     }
+}
+
+bool CPelmoraApp::ReloadChangedProfiles() {
+    if (m_services.store.takeOutsideChange()) {
+        m_profilesStale = true;
+    }
+    CProfileMngr* profiles = ProfileManager();
+    if (!m_profilesStale || profiles == nullptr || profiles->Editing()) {
+        return false;
+    }
+    m_profilesStale = false;
+    profiles->Reload();
+    return true;
 }
 
 void CPelmoraApp::WindowClosed(MainWindowPort* window) {
