@@ -162,12 +162,15 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     if (window == nullptr) {
         return;
     }
-    // A refresh already on its way answers a new request too; the request waits for it.
-    if (m_refreshPending && !m_fullRefreshSlot->Busy()) {
+    // A refresh already on its way answers a new request too; the request waits for it. Loaded
+    // profiles show at once, a pending request waiting for the next tick.
+    if (reloaded) {
+        window->RefreshPages(true);
+    } else if (m_refreshPending && !m_fullRefreshSlot->Busy()) {
         m_refreshPending = false;
         PostFullRefresh();
     } else {
-        window->RefreshPages(reloaded);
+        window->RefreshPages(false);
     }
     std::string tip;
     bool tipChanged = false;

@@ -28,10 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A poller period that keeps pelmora's automatic selection out of the way of tarvelo's
-// connects; the main tick, which reloads the profiles, keeps its second.
-constexpr const char* kQuietPollerMs = "60000";
-
 struct Windows {
     std::string main;
     std::string tray;
@@ -63,10 +59,13 @@ protected:
         return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, environment(),
                                        home.file("out" + tag), home.file("err" + tag));
     }
+    // `tickMs` sets the period of the poller and of the main tick; empty keeps their second.
     std::unique_ptr<ChildProcess> startPelmora(const std::string& tag,
-                                               const std::string& pollerMs = kQuietPollerMs) {
+                                               const std::string& tickMs = {}) {
         auto env = environment();
-        env["TARVELO_POLL_PERIOD_MS"] = pollerMs;
+        if (!tickMs.empty()) {
+            env["TARVELO_POLL_PERIOD_MS"] = tickMs;
+        }
         return std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",
                                               std::vector<std::string>{}, env,
                                               home.file(tag + ".out"), home.file(tag + ".err"));
@@ -232,9 +231,6 @@ TEST_F(PelmoraSideBySide, TarveloChangesShowInTheRunningProgramAndBothSidesKeepT
         {"edit",
          {"profiles", "edit", "Office", "--ssid", "Changed"},
          [this] { return row("Office")["ssid"] == "Changed"; }},
-        {"connect --ssid",
-         {"connect", "--ssid", "Harbour"},
-         [this] { return !profileBlock("Harbour").empty(); }},
         {"remove", {"profiles", "remove", "New"}, [this] { return row("New").is_null(); }},
     };
     for (const SideChange& change : changes) {
@@ -254,8 +250,7 @@ TEST_F(PelmoraSideBySide, TarveloChangesShowInTheRunningProgramAndBothSidesKeepT
     EXPECT_EQ(row("Office")["ssid"], "Changed");
     EXPECT_TRUE(row("New").is_null());
     EXPECT_EQ(row("Spare")["priority"], 0);
-    EXPECT_FALSE(profileBlock("Harbour").empty());
-    EXPECT_NE(registry().find("\"NumOfProfiles\"=dword:00000003"), std::string::npos) << registry();
+    EXPECT_NE(registry().find("\"NumOfProfiles\"=dword:00000002"), std::string::npos) << registry();
 }
 
 // Two tarvelo processes add profiles while pelmora makes its own change: every change is there
@@ -303,7 +298,8 @@ TEST_F(PelmoraSideBySide, ChangesFromThreeProcessesAtOnceAllSurvive) {
 }
 
 // With pelmora's automatic selection ticking fast, `tarvelo disconnect` takes the adapter off
-// its network and keeps it off, until `tarvelo connect` ends the pause.
+// its network and keeps it off, until `tarvelo connect --ssid` (made beside the running
+// program) ends the pause.
 TEST_F(PelmoraSideBySide, ADisconnectHoldsAgainstTheAutomaticSelectionUntilTheNextConnect) {
     ASSERT_EQ(tarvelo({"profiles", "add", "--name", "Harbour", "--ssid", "Harbour", "--auto", "on"})
                   .status,
@@ -322,10 +318,16 @@ TEST_F(PelmoraSideBySide, ADisconnectHoldsAgainstTheAutomaticSelectionUntilTheNe
     EXPECT_EQ(status["associated"], false);
     EXPECT_TRUE(pelmora->running());
 
-    ProgramRun connect = tarvelo({"connect", "--profile", "Harbour"});
+    // The connect replaces the network's profile beside the running program, which goes on
+    // with the new one.
+    ProgramRun connect = tarvelo({"connect", "--ssid", "Harbour"});
     EXPECT_EQ(connect.status, 0) << connect.err;
     EXPECT_TRUE(simLinkedTo("Harbour"));
     EXPECT_NE(registry().find("\"AutoSelectPaused\"=dword:00000000"), std::string::npos);
+    json rows = listing();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "Profile 0");
+    EXPECT_EQ(rows[0]["autoSelect"], true);
     pelmora->signal(SIGTERM);
     pelmora->wait(10s);
 }
