@@ -30,12 +30,11 @@ public:
     static constexpr const char* kConnectedStationName = "ConnectedStation";
 
     // `connectedStation` gives the station manager's associated station (or null) at the time
-    // of the call. Loads the profiles. Without `saveAtExit`, only the changes made through the
-    // manager are saved: a process that does not own the profiles must not write back its
-    // copy of them over another's changes.
+    // of the call. Loads the profiles. With `saveAtExit`, the destructor saves what this
+    // manager changed and did not save yet (SaveAll).
     CProfileMngr(ProfileContext& context, MessageService& messages,
                  std::function<CProfile*()> connectedStation = {}, bool saveAtExit = true);
-    // Saves all profiles (with `saveAtExit`), then frees them.
+    // SaveAll (with `saveAtExit`), then frees the profiles.
     virtual ~CProfileMngr();
     CProfileMngr(const CProfileMngr&) = delete;
     CProfileMngr& operator=(const CProfileMngr&) = delete;
