@@ -6,11 +6,13 @@
 
 #include "CommVarList.h"
 #include "DriverVars.h"
-#include "ProfilesOwner.h"
+#include "ProfileMngr.h"
+#include "ProfileStoreBatch.h"
 #include "RegistryAppProfile.h"
 #include "StationMngr.h"
 #include "VarFormatters.h"
 #include "cmdline/Programs.h"
+#include "platform/PrintableText.h"
 #include "platform/RegistryStore.h"
 #include "platform/StorePaths.h"
 #include "platform/UserDataProtector.h"
@@ -117,6 +119,44 @@ bool CliSession::WaitForAssociation(const std::string& netName, std::chrono::mil
     }
 }
 
+int CliSession::ChangeProfiles(const std::function<int()>& change,
+                               std::optional<ProfilesUndo>* undo) {
+    platform::RegistryStore::UpdateLock lock(*m_registry);
+    platform::RegistryTree before;
+    if (undo != nullptr) {
+        before = m_registry->snapshot();
+    }
+    int status = 0;
+    {
+        ProfileStoreBatch batch(*m_store);
+        CProfileMngr& profiles = *m_app->ProfileManager();
+        // What another process stored since this one started is the ground of the change.
+        profiles.LoadProfiles();
+        status = change();
+        profiles.SaveAll();
+        batch.commit();
+    }
+    if (undo != nullptr) {
+        undo->emplace(m_store->applicationKeyPath(), std::move(before), m_registry->snapshot());
+    }
+    return status;
+}
+
+bool CliSession::UndoProfilesChange(const ProfilesUndo& undo) {
+    MainSection main(*m_app);
+    platform::RegistryStore::UpdateLock lock(*m_registry);
+    platform::RegistryBatch batch = undo.Batch(m_registry->snapshot());
+    bool restored = batch.empty() || m_registry->commit(batch);
+    if (!restored) {
+        std::fprintf(m_err, "tarvelo: the profiles could not be put back in %s: %s\n",
+                     platform::printableText(m_registry->filePath()).c_str(),
+                     m_registry->lastErrorText().c_str());
+    }
+    // The model follows the store, so that nothing of the change is saved again at the end.
+    m_app->ProfileManager()->LoadProfiles();
+    return restored;
+}
+
 CliSession::MainSection::MainSection(CPelmoraApp& app) : m_app(app) {
     // Another process's tick may hold the gate for a moment.
     while (!m_app.TryLockSection(Section::Main)) {
@@ -126,16 +166,6 @@ CliSession::MainSection::MainSection(CPelmoraApp& app) : m_app(app) {
 
 CliSession::MainSection::~MainSection() {
     m_app.UnlockSection(Section::Main);
-}
-
-bool claimProfiles(CProfilesOwner& owner, FILE* err) {
-    if (owner.ClaimForCommand()) {
-        return true;
-    }
-    std::fprintf(err,
-                 "tarvelo: the profiles cannot be changed while pelmora is running; close "
-                 "pelmora first, or make the change in its window\n");
-    return false;
 }
 
 bool openSession(std::optional<CliSession>& session, CliSession::Options options, FILE* err,

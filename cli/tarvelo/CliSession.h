@@ -4,15 +4,16 @@
 // waits a command line needs (a scan to end, a network to associate).
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "CliMessages.h"
 #include "PelmoraApp.h"
+#include "ProfilesUndo.h"
 #include "TorvaneLibrary.h"
 
-class CProfilesOwner;
 class RegistryAppProfile;
 namespace platform {
 class RegistryStore;
@@ -26,8 +27,8 @@ public:
     struct Options {
         // Start a scan when the station manager is created, as the program does.
         bool scanAtStart = false;
-        // The command owns the profiles (CProfilesOwner) and may write them all back at its
-        // end; other commands leave the stored profiles as they find them.
+        // The command changes the profiles (through ChangeProfiles) and saves, at its end, the
+        // connected station as well; other commands leave the store as they find it.
         bool ownsProfiles = false;
     };
     enum class ScanOutcome { Finished, Failed, TimedOut };
@@ -59,6 +60,15 @@ public:
     // The network name the adapter reports; empty when it cannot be read.
     std::string CurrentNetName();
 
+    // One change of the profiles as one step for every process of the user; the caller holds
+    // the main section. Under the store's lock the profiles are read again, `change` runs, and
+    // what it changed is saved in one commit. With `undo`, what takes the change back.
+    int ChangeProfiles(const std::function<int()>& change,
+                       std::optional<ProfilesUndo>* undo = nullptr);
+    // Takes back a change of ChangeProfiles (taking the main section); false, with the reason
+    // on `err`, when the store could not be written.
+    bool UndoProfilesChange(const ProfilesUndo& undo);
+
     // Holds the main section for a scope, waiting for it as exit processing does.
     class MainSection {
     public:
@@ -81,10 +91,6 @@ private:
     std::unique_ptr<CPelmoraApp> m_app;
     bool m_adapterFound = false;
 };
-
-// For a command that changes the profiles, before its session opens: false, with the reason on
-// `err`, while pelmora runs.
-bool claimProfiles(CProfilesOwner& owner, FILE* err);
 
 // Opens the model for a command. Reports on `err` and returns false when the user's store
 // cannot be opened or, with `needAdapter`, when no adapter is found.

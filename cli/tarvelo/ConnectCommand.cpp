@@ -10,7 +10,6 @@
 #include "KeyInput.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
-#include "ProfilesOwner.h"
 #include "SiteActions.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -90,14 +89,21 @@ int connectToNetwork(CliSession& session, const std::string& netName,
             std::fprintf(err, "tarvelo: the scan did not end\n");
             return kExitFailure;
     }
+    std::optional<ProfilesUndo> undo;
+    int status = kExitOk;
     {
         CliSession::MainSection main(session.app());
-        int status = connectStation(session, netName, key, err);
-        if (status != kExitOk) {
-            return status;
-        }
+        status = session.ChangeProfiles([&] { return connectStation(session, netName, key, err); },
+                                        &undo);
     }
-    return waitForAssociation(session, netName, timeoutSeconds, out, err);
+    if (status == kExitOk) {
+        status = waitForAssociation(session, netName, timeoutSeconds, out, err);
+    }
+    // A connect that did not end associated leaves no profile behind, nor a replaced one lost.
+    if (status != kExitOk && undo && !session.UndoProfilesChange(*undo)) {
+        return kExitFailure;
+    }
+    return status;
 }
 
 int connectWithProfile(CliSession& session, const std::string& name, int timeoutSeconds, FILE* out,
@@ -141,12 +147,6 @@ int runConnectCommand(const std::vector<std::string>& args, FILE* in, FILE* out,
         std::fprintf(err, "tarvelo: %s\n",
                      StringTable::Load(string_id::kDefineSecurityKey).c_str());
         return kExitUsage;
-    }
-    // Connecting to a network replaces its profile, so that form owns the profiles until the
-    // session has saved. Declared first, the claim is let go after it.
-    CProfilesOwner owner;
-    if (ssid && !claimProfiles(owner, err)) {
-        return kExitFailure;
     }
     std::optional<CliSession> session;
     if (!openSession(session, {.ownsProfiles = ssid.has_value()}, err, true)) {

@@ -13,7 +13,6 @@
 #include "Output.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
-#include "ProfilesOwner.h"
 #include "Station.h"
 #include "StringTable.h"
 #include "VarFormatters.h"
@@ -474,13 +473,7 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
     if (operation == "list") {
         options.expectPositional(0, 1);
     }
-    // A change reads the profiles when the session opens and saves them when it closes, so it
-    // owns them throughout. Declared first, the claim is let go after the session has saved.
     bool reading = operation == "list" || operation == "show";
-    CProfilesOwner owner;
-    if (!reading && !claimProfiles(owner, err)) {
-        return kExitFailure;
-    }
     std::optional<CliSession> session;
     if (!openSession(session, {.ownsProfiles = !reading}, err, false)) {
         return kExitFailure;
@@ -490,7 +483,11 @@ int runProfilesCommand(const std::vector<std::string>& args, FILE* in, FILE* out
         return listProfiles(*session->app().ProfileManager(), options.has("json"), out);
     }
     std::string done;
-    int status = runOperation(session->app(), operation, options, in, out, done, err);
+    auto operate = [&] {
+        return runOperation(session->app(), operation, options, in, out, done, err);
+    };
+    // A change is made on the profiles as stored now, by pelmora or another command included.
+    int status = reading ? operate() : session->ChangeProfiles(operate);
     if (session->saveFailed()) {
         return status == kExitOk ? kExitFailure : status;
     }

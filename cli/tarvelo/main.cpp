@@ -6,6 +6,7 @@
 #include "AdaptersCommand.h"
 #include "CliArgs.h"
 #include "ConnectCommand.h"
+#include "DisconnectCommand.h"
 #include "ExitStatus.h"
 #include "MonitorCommand.h"
 #include "PrefsCommand.h"
@@ -35,6 +36,9 @@ int runCommand(const std::string& command, const std::vector<std::string>& args)
     }
     if (command == "connect") {
         return cli::runConnectCommand(args, stdin, stdout, stderr);
+    }
+    if (command == "disconnect") {
+        return cli::runDisconnectCommand(args, stdout, stderr);
     }
     if (command == "profiles") {
         return cli::runProfilesCommand(args, stdin, stdout, stderr);

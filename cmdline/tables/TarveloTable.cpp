@@ -82,9 +82,11 @@ CommandDef connectCommand() {
             "one made from the station, keeping its place in the automatic selection. A WEP\n"
             "network needs its key (--key-index and --wep-key-file).\n"
             "--profile connects with the profile NAME, as the Profiles page's Connect does.\n"
-            "Then waits at most S seconds for the adapter to associate.\n"
-            "While pelmora runs, --ssid is refused (exit status 1): it would change the\n"
-            "profiles.\n",
+            "Then waits at most S seconds for the adapter to associate. When it does not (a\n"
+            "wrong key, a network out of reach), --ssid puts the profiles back as they were\n"
+            "and the exit status is 1. Works while pelmora runs, which shows the new profile.\n"
+            "A connect ends the pause of the automatic selection that 'tarvelo disconnect'\n"
+            "began.\n",
         .options = {{.name = "ssid", .valueName = "NAME", .help = "the network to connect to"},
                     {.name = "profile", .valueName = "NAME", .help = "the profile to connect with"},
                     {.name = "key-index",
@@ -103,9 +105,14 @@ CommandDef connectCommand() {
 
 CommandDef disconnectCommand() {
     return {.name = "disconnect",
-            .summary = "leave the network the adapter is associated with",
+            .summary = "leave the network; the automatic selection pauses until the next connect",
             .synopsis = {""},
-            .description = "Disconnects the adapter from its network.\n"};
+            .description =
+                "Puts the adapter in the \"Disconnect\" network mode: it leaves the network it is\n"
+                "in. The automatic selection (pelmora's, or one started later) is paused, so that\n"
+                "no profile connects again by itself, until the next connect: 'tarvelo connect'\n"
+                "or the Connect of pelmora's windows. The pause is stored with the settings and\n"
+                "seen by both programs.\n"};
 }
 
 CommandDef monitorCommand() {
@@ -151,9 +158,10 @@ CommandDef profilesCommand() {
             "A name has 1 to 19 characters, a network name 1 to 32 characters that take at most\n"
             "32 bytes in UTF-8 (the adapter's limit). The channel of an ad hoc network must be\n"
             "one the adapter's regulatory domain allows. Keys are never shown unless\n"
-            "--show-keys is given. While pelmora runs, the profiles can be listed and shown but\n"
-            "not changed here (exit status 1).\n",
-        .options = {{.name = "json", .help = "print the list or the profile as JSON"},
+            "--show-keys is given. A change works while pelmora runs too: it is made on the\n"
+            "profiles as stored at that moment, and pelmora shows it within a second.\n",
+        .options = {{.name = "json",
+                     .help = "print the list or the profile as JSON (schema 1, docs/json.md)"},
                     {.name = "show-keys", .help = "show the WEP keys"},
                     {.name = "name", .valueName = "NAME", .help = "the profile's name"},
                     {.name = "ssid", .valueName = "SSID", .help = "the network name"},

@@ -14,6 +14,7 @@
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "ProfileActions.h"
+#include "ProfileEditScope.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -282,6 +283,7 @@ void CMainProfile::RunProfileAction(int mode, const std::string& name) {
     if (mode != kNewAction && profiles.FindProfile(name) == nullptr) {
         return;
     }
+    ProfileEditScope editing(profiles);
     QString title = qtext(StringTable::Load(string_id::kProfileConfiguration));
     CProfileActions actions(m_app);
     switch (static_cast<ProfileAction>(mode)) {

@@ -85,8 +85,7 @@ void CPelmoraWinApp::ExitInstance() {
 }
 
 int CPelmoraWinApp::RunProgram(int argc, char** argv) {
-    // A second copy would read the profiles and, at its end, write its own copy of them over
-    // the changes made in the first.
+    // A second copy would run its own automatic selection against the same adapter.
     CProfilesOwner profilesOwner;
     WindowPlaceNote windowPlace;
     if (!profilesOwner.ClaimForProgram()) {
@@ -125,7 +124,6 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     };
     CPelmoraWinApp program(std::move(services));
     program.InitInstance();
-    profilesOwner.ProgramStarted();
     program.Run();
     program.ExitInstance();
     return 0;

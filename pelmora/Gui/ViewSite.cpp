@@ -12,6 +12,7 @@
 #include "ListColumnWidths.h"
 #include "MainWindowPort.h"
 #include "PelmoraApp.h"
+#include "ProfileEditScope.h"
 #include "ProfileMngr.h"
 #include "SiteActions.h"
 #include "SiteList.h"
@@ -387,6 +388,7 @@ int CViewSite::EditConnection(int mode) {
         return QDialog::Rejected;
     }
     CSiteActions actions(m_app);
+    ProfileEditScope editing(*m_app.ProfileManager());
     g_editProfileName = CProfileMngr::kEditStationName;
     int titleId = string_id::kEnterSecurityParameters;
     std::string savedName;

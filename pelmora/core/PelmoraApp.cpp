@@ -114,9 +114,9 @@ void CPelmoraApp::CreateManagers() {
     m_profiles = std::make_unique<CProfileMngr>(
         *m_profileContext, m_services.messages,
         [this]() -> CProfile* { return ConnectedStation(); }, m_services.saveProfilesAtExit);
-    m_stations = std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles,
-                                                *m_queue, m_services.scanAtStart,
-                                                m_services.saveProfilesAtExit);
+    m_stations =
+        std::make_unique<CStationMngr>(*m_profileContext, m_link, *m_poller, *m_profiles, *m_queue,
+                                       m_services.scanAtStart, m_services.saveProfilesAtExit);
     m_managersReady = true;
 }
 
@@ -153,6 +153,7 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     }
     m_window = window;
     RunDeferredMainWork();
+    bool reloaded = ReloadChangedProfiles();
     UnlockSection(Section::Main);
     if (!m_regDomainAsked) {
         m_regDomainAsked = true;
@@ -161,8 +162,11 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     if (window == nullptr) {
         return;
     }
-    // A refresh already on its way answers a new request too; the request waits for it.
-    if (m_refreshPending && !m_fullRefreshSlot->Busy()) {
+    // A refresh already on its way answers a new request too; the request waits for it. Loaded
+    // profiles show at once, a pending request waiting for the next tick.
+    if (reloaded) {
+        window->RefreshPages(true);
+    } else if (m_refreshPending && !m_fullRefreshSlot->Busy()) {
         m_refreshPending = false;
         PostFullRefresh();
     } else {
@@ -179,6 +183,19 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     if (tipChanged) {
         window->SetTrayTip(tip);
     }
+}
+
+bool CPelmoraApp::ReloadChangedProfiles() {
+    if (m_services.store.takeOutsideChange()) {
+        m_profilesStale = true;
+    }
+    CProfileMngr* profiles = ProfileManager();
+    if (!m_profilesStale || profiles == nullptr || profiles->Editing()) {
+        return false;
+    }
+    m_profilesStale = false;
+    profiles->Reload();
+    return true;
 }
 
 void CPelmoraApp::WindowClosed(MainWindowPort* window) {

@@ -76,8 +76,8 @@ public:
         bool runPoller = true;
         // Whether the station manager starts a scan when it is created.
         bool scanAtStart = true;
-        // Whether exit processing writes every profile and the connected station back; only
-        // the owner of the profiles (see CProfilesOwner) may.
+        // Whether exit processing saves the profiles this process changed and the connected
+        // station.
         bool saveProfilesAtExit = true;
         // Hands a task to the window thread's event loop. Given, the windows' driver exchanges
         // run on a worker and their results come back through it; empty, they run at once in
@@ -105,10 +105,11 @@ public:
     bool IsConnected() const;
 
     // One main tick (user-interface thread): nothing while the main section is busy; runs the
-    // work deferred to it; asks for the regulatory domain the first time; with a window,
-    // answers a pending refresh request by reading the stations through the
-    // driver queue (its result ends a finished scan and refreshes everything), else refreshes
-    // the active page.
+    // work deferred to it; reloads the profiles once another process changed the store (not
+    // while a profile editor is open), refreshing the profile lists with the pages; asks for the
+    // regulatory domain the first time; with a window, answers a pending refresh request by reading
+    // the stations through the driver queue (its result ends a finished scan and refreshes
+    // everything), else refreshes the active page.
     void OnMainTick(MainWindowPort* window);
     // The main window is going away: results still on their way no longer reach it.
     void WindowClosed(MainWindowPort* window);
@@ -195,6 +196,8 @@ private:
     void PostRegDomainRead();
     void ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReading> last);
     void RunDeferredMainWork();
+    // Inside the main section: true when the profiles were loaded again.
+    bool ReloadChangedProfiles();
 
     Services m_services;
     CDriverLink m_link;
@@ -205,6 +208,8 @@ private:
     std::optional<uint32_t> m_regDomain;
     bool m_regDomainAsked = false;
     std::vector<std::function<void()>> m_deferredMainWork;
+    // Another process changed the store and the profiles wait to be loaded again.
+    bool m_profilesStale = false;
     std::unique_ptr<ProfileContext> m_profileContext;
     std::thread::id m_uiThread;
 

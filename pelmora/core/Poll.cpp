@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppProfile.h"
+#include "AutoSelectPause.h"
 #include "CommVarList.h"
 #include "DriverVars.h"
 #include "PelmoraApp.h"
@@ -206,6 +207,9 @@ void CPoll::AutoConnectStep() {
             return;
         }
         m_app.ShowTrayNotConnected();
+        if (CAutoSelectPause::IsPaused(m_app.Preferences())) {
+            return;  // the user disconnected: no member is tried until the next connect
+        }
         CProfile* profile = profiles->NextAutoProfile();
         if (profile == nullptr) {
             return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AutoSelectPause.h"
 #include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
@@ -35,6 +36,7 @@ bool CProfileActions::Connect(const std::string& name) {
     if (profile == nullptr) {
         return false;
     }
+    CAutoSelectPause::Resume(m_app.Preferences());
     CStation station(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
     return RecordConnect(name, station, station.Transfer(TRANSFER_CONNECT));
 }
@@ -47,6 +49,7 @@ void CProfileActions::PostConnect(const std::string& name, std::function<void(bo
         }
         return;
     }
+    CAutoSelectPause::Resume(m_app.Preferences());
     auto station = std::make_shared<CStation>(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
     auto transferred = std::make_shared<bool>(false);
     CPelmoraApp& app = m_app;

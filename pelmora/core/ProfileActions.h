@@ -56,8 +56,8 @@ public:
     void PostConnect(const std::string& name, std::function<void(bool)> done);
 
     // Moves a member one place toward the front or the end of the automatic selection and saves
-    // all profiles. False, saving nothing, when the profile is not a member or has no neighbour
-    // on that side (the first member moved up still saves).
+    // the profiles changed. False, saving nothing, when the profile is not a member or has no
+    // neighbour on that side (the first member moved up gives true and changes nothing).
     bool MoveUp(const std::string& name);
     bool MoveDown(const std::string& name);
     // Joins the profile to the end of the automatic selection, or takes it out closing the gap.

@@ -61,6 +61,7 @@ CProfileMngr::~CProfileMngr() {
 void CProfileMngr::LoadProfiles() {
     m_profiles.clear();
     m_knownSections.clear();
+    m_storedImages.clear();
     m_current = nullptr;
     m_autoCount = 0;
     ProfileStore& store = m_context.store();
@@ -91,6 +92,7 @@ void CProfileMngr::LoadProfiles() {
             profile->Priority = ProfileFields::kNotMember;
         }
         m_knownSections.insert(section);
+        m_storedImages.insert_or_assign(section, static_cast<const ProfileFields&>(*profile));
         std::string name = profile->ProfName;
         if (!m_profiles.insert_or_assign(name, std::move(profile)).second) {
             platform::debugPrintf("\nTwo sections hold the profile name \"%s\"; %s is kept",
@@ -105,11 +107,43 @@ void CProfileMngr::LoadProfiles() {
 void CProfileMngr::SaveAll() {
     ProfileStore& store = m_context.store();
     ProfileStoreBatch batch(store);
-    store.writeInt("", profile_values::kNumOfProfiles, static_cast<uint32_t>(GetCount()));
     for (auto& entry : m_profiles) {
-        entry.second->Save(false);
+        CProfile& profile = *entry.second;
+        const ProfileFields& fields = profile;
+        auto image = m_storedImages.find(profile.m_section);
+        if (image != m_storedImages.end() && image->second == fields) {
+            continue;
+        }
+        profile.Save(false);
+        m_storedImages.insert_or_assign(profile.m_section, fields);
+    }
+    uint32_t count = StoredSectionCount();
+    if (store.getInt("", profile_values::kNumOfProfiles, 0) != count) {
+        store.writeInt("", profile_values::kNumOfProfiles, count);
     }
     batch.commit();
+}
+
+uint32_t CProfileMngr::StoredSectionCount() {
+    ProfileStore& store = m_context.store();
+    uint32_t count = 0;
+    for (uint32_t index = 0; index < kProbeCountLimit; ++index) {
+        if (store.sectionExists(sectionName(static_cast<int>(index)))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CProfileMngr::Reload() {
+    std::string current = m_current != nullptr ? m_current->ProfName : std::string();
+    SaveAll();
+    LoadProfiles();
+    auto found = m_profiles.find(current);
+    m_current = found == m_profiles.end() ? nullptr : found->second.get();
+    if (m_cursor >= m_autoCount) {
+        m_cursor = 0;
+    }
 }
 
 CProfile* CProfileMngr::FindProfile(const std::string& name) {
@@ -223,6 +257,7 @@ void CProfileMngr::RemoveProfile(const std::string& name, bool adjustPriorities,
             ShowMessage(store.lastErrorText());
         } else if (staged) {
             m_knownSections.erase(profile.m_section);
+            m_storedImages.erase(profile.m_section);
         }
     }
     m_profiles.erase(found);

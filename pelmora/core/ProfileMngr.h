@@ -1,6 +1,8 @@
 #pragma once
 // Owns every profile: loads them at start, saves them, adds, renames and removes them (with
 // their registry sections), keeps the auto-selection order and picks the next profile to try.
+// Other processes change the stored profiles too, so a save writes only the profiles this
+// manager changed since it loaded or saved them, never its copy of the others.
 // Holds no lock: callers on the poller thread run inside the main section (SectionLocks).
 #include <cstdint>
 #include <functional>
@@ -28,20 +30,27 @@ public:
     static constexpr const char* kConnectedStationName = "ConnectedStation";
 
     // `connectedStation` gives the station manager's associated station (or null) at the time
-    // of the call. Loads the profiles. Without `saveAtExit`, only the changes made through the
-    // manager are saved: a process that does not own the profiles must not write back its
-    // copy of them over another's changes.
+    // of the call. Loads the profiles. With `saveAtExit`, the destructor saves what this
+    // manager changed and did not save yet (SaveAll).
     CProfileMngr(ProfileContext& context, MessageService& messages,
                  std::function<CProfile*()> connectedStation = {}, bool saveAtExit = true);
-    // Saves all profiles (with `saveAtExit`), then frees them.
+    // SaveAll (with `saveAtExit`), then frees the profiles.
     virtual ~CProfileMngr();
     CProfileMngr(const CProfileMngr&) = delete;
     CProfileMngr& operator=(const CProfileMngr&) = delete;
 
     // Replaces the profiles in memory with those of the store.
     void LoadProfiles();
-    // "NumOfProfiles" and every profile, in one commit.
+    // In one commit: every profile changed in memory since it was loaded or saved, and
+    // "NumOfProfiles" when the number of stored profile sections differs from it.
     void SaveAll();
+    // After another process changed the store: saves this manager's changes, then loads the
+    // profiles again, keeping the current profile (by name) and the selection's cursor.
+    void Reload();
+    // While a profile editor is open the profiles are not reloaded under it (see EditScope).
+    void BeginEditing() { ++m_editors; }
+    void EndEditing() { --m_editors; }
+    bool Editing() const { return m_editors > 0; }
 
     // "EditStation" and "ConnectedStation" name the stations, not profiles so named.
     CProfile* FindProfile(const std::string& name);
@@ -84,6 +93,7 @@ private:
     bool DeleteSectionOf(const CProfile& profile);
     bool IsNameTaken(const std::string& name) const;
     bool NextStartFindsAllWith(const std::string& newSection) const;
+    uint32_t StoredSectionCount();
     void ShowMessage(const std::string& text);
 
     ProfileContext& m_context;
@@ -99,4 +109,7 @@ private:
     int16_t m_cursor = 0;
     // Sections on disk or held by a profile, never handed out again by GenerateNewName.
     std::set<std::string> m_knownSections;
+    // Each profile as it was last loaded or saved, by section: what SaveAll compares with.
+    std::map<std::string, ProfileFields> m_storedImages;
+    int m_editors = 0;
 };

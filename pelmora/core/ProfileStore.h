@@ -25,4 +25,7 @@ public:
     virtual std::string applicationKeyPath() const = 0;
     // The system's text for the calling thread's last failure.
     virtual std::string lastErrorText() = 0;
+    // True once after another process changed the stored settings (since the previous call);
+    // this process's own writes do not count. A store no other process writes has none.
+    virtual bool takeOutsideChange() { return false; }
 };

@@ -41,6 +41,7 @@ public:
     bool deleteKeyTree(const std::string& keyPath) override;
     std::string applicationKeyPath() const override { return applicationKey_; }
     std::string lastErrorText() override;
+    bool takeOutsideChange() override { return store_.takeOutsideChange(); }
     // Commits that failed since construction, in any thread.
     int failedCommits() const { return failedCommits_; }
 

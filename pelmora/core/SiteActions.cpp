@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AutoSelectPause.h"
 #include "MessageService.h"
 #include "NameTables.h"
 #include "PelmoraApp.h"
@@ -38,10 +39,12 @@ std::shared_ptr<CStation> copyOf(CPelmoraApp& app, const CStation& station) {
 }  // namespace
 
 bool CSiteActions::Connect(CStation& station) {
+    CAutoSelectPause::Resume(m_app.Preferences());
     return RecordConnect(station, station.Transfer(TRANSFER_CONNECT));
 }
 
 void CSiteActions::PostConnect(const CStation& station, std::function<void(bool)> done) {
+    CAutoSelectPause::Resume(m_app.Preferences());
     auto copy = copyOf(m_app, station);
     auto transferred = std::make_shared<bool>(false);
     CPelmoraApp& app = m_app;

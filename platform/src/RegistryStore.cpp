@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
@@ -74,6 +76,7 @@ bool readAll(int fd, std::string& out, int& error) {
 
 RegistryStore::RegistryStore(std::string filePath)
     : path_(std::move(filePath)), lockPath_(path_ + ".lock") {
+    watchedIdentity_ = statIdentity();
     ExclusiveFileLock lock(lockPath_);
     if (!lock.held()) {
         debugPrintf("\nRegistry store: cannot lock %s: %s", lockPath_.c_str(),
@@ -138,14 +141,35 @@ void RegistryStore::adoptCache(FileContent& content) {
     content.fd = -1;
 }
 
-void RegistryStore::refreshCache() {
+std::optional<RegistryStore::FileIdentity> RegistryStore::statIdentity() const {
     struct stat status {};
-    std::optional<FileIdentity> current;
     if (::stat(path_.c_str(), &status) == 0) {
-        current = identityOf(status);
-    } else if (errno == ENOENT) {
-        current = FileIdentity{};
+        return identityOf(status);
     }
+    if (errno == ENOENT) {
+        return FileIdentity{};
+    }
+    return std::nullopt;
+}
+
+void RegistryStore::noteWatchedIdentity(const std::optional<FileIdentity>& current) {
+    if (!current || (watchedIdentity_ && *watchedIdentity_ == *current)) {
+        return;
+    }
+    if (watchedIdentity_) {
+        outsideChangePending_ = true;
+    }
+    watchedIdentity_ = current;
+}
+
+bool RegistryStore::takeOutsideChange() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    noteWatchedIdentity(statIdentity());
+    return std::exchange(outsideChangePending_, false);
+}
+
+void RegistryStore::refreshCache() {
+    std::optional<FileIdentity> current = statIdentity();
     if (current && cacheIdentity_ && *current == *cacheIdentity_) {
         return;
     }
@@ -168,7 +192,12 @@ void RegistryStore::refreshCache() {
 }
 
 void RegistryStore::handleDamagedOnRead() {
-    ExclusiveFileLock lock(lockPath_);
+    // The holder of an UpdateLock has the lock already: a second open of the file would wait
+    // for itself.
+    std::optional<ExclusiveFileLock> lock;
+    if (updateHolder_ != std::this_thread::get_id()) {
+        lock.emplace(lockPath_);
+    }
     // Read again under the lock: another process may have replaced or moved the file meanwhile.
     FileContent content = readFile();
     switch (content.state) {
@@ -176,7 +205,7 @@ void RegistryStore::handleDamagedOnRead() {
         case FileState::Absent:
             break;
         case FileState::Damaged:
-            if (keepDamagedAside(content, lock.held() ? 0 : lock.error())) {
+            if (keepDamagedAside(content, !lock || lock->held() ? 0 : lock->error())) {
                 content.identity = FileIdentity{};
             }
             content.tree = RegistryTree();
@@ -280,18 +309,28 @@ RegistryTree RegistryStore::snapshot() {
 }
 
 bool RegistryStore::commit(const RegistryBatch& changes) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return commitLocked(changes);
-}
-
-bool RegistryStore::commitLocked(const RegistryBatch& changes) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (updateHolder_ == std::this_thread::get_id()) {
+            return commitLocked(changes);
+        }
+    }
+    // Waited for before mutex_: while another thread holds an UpdateLock, its reads go on.
     ExclusiveFileLock lock(lockPath_);
+    std::lock_guard<std::mutex> guard(mutex_);
     if (!lock.held()) {
         lastError_ = lock.error();
         return false;
     }
+    return commitLocked(changes);
+}
+
+bool RegistryStore::commitLocked(const RegistryBatch& changes) {
     AtomicFile::removeLeftoverTemporaries(path_, false);
     FileContent content = readFile();
+    if (content.state == FileState::Read || content.state == FileState::Absent) {
+        noteWatchedIdentity(content.identity);
+    }
     switch (content.state) {
         case FileState::Read:
         case FileState::Absent:
@@ -324,10 +363,30 @@ bool RegistryStore::commitLocked(const RegistryBatch& changes) {
         cacheIdentity_.reset();
     } else {
         content.identity = identityOf(status);
+        watchedIdentity_ = content.identity;
         adoptCache(content);
     }
     lastError_ = 0;
     return true;
+}
+
+RegistryStore::UpdateLock::UpdateLock(RegistryStore& store)
+    : store_(store), lock_(std::make_unique<ExclusiveFileLock>(store.lockPath_)) {
+    if (lock_->held()) {
+        std::lock_guard<std::mutex> guard(store_.mutex_);
+        store_.updateHolder_ = std::this_thread::get_id();
+    }
+}
+
+RegistryStore::UpdateLock::~UpdateLock() {
+    if (lock_->held()) {
+        std::lock_guard<std::mutex> guard(store_.mutex_);
+        store_.updateHolder_ = std::thread::id();
+    }
+}
+
+bool RegistryStore::UpdateLock::held() const {
+    return lock_->held();
 }
 
 bool RegistryStore::importText(std::string_view regText, RegParseError& parseError) {

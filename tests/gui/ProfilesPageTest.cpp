@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!world.page->DownArrowGrayed());
     }
 
-    void movingUpSwapsWithTheMemberBeforeAndAtTheTopOnlySaves() {
+    void movingUpSwapsWithTheMemberBeforeAndAtTheTopChangesNothing() {
         ProfilesPageWorld world;
         world.choose(world.page->AutoList(), "B");
         QTest::mouseClick(&world.page->UpButton(), Qt::LeftButton);
@@ -174,7 +174,8 @@ private Q_SLOTS:
         const int writes = world.harness.store().writes();
         QTest::mouseClick(&world.page->UpButton(), Qt::LeftButton);
         QCOMPARE(column(world.page->AutoList()), (QStringList{"B", "A", "C"}));
-        QVERIFY(world.harness.store().writes() > writes);
+        // Nothing changed, so nothing is written over what another process may have stored.
+        QCOMPARE(world.harness.store().writes(), writes);
     }
 
     void theLastMemberShowsTheGrayedDownArrowAndStays() {

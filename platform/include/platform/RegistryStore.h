@@ -5,14 +5,17 @@
 // file, applies its changes on top and replaces the file atomically, so a crash leaves the old
 // or the new file whole and two processes that change different values both keep theirs.
 // A damaged file is renamed to "<file>.damaged-<time>" and reported, never silently emptied.
-// Thread-safe.
+// An UpdateLock holds that lock across several reads and commits of one thread, so that a
+// read-change-write is one step for every process of the user. Thread-safe.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/RegFileReader.h"
@@ -21,8 +24,26 @@
 
 namespace platform {
 
+class ExclusiveFileLock;
+
 class RegistryStore {
 public:
+    // Holds the store's lock for a scope: other processes' commits wait for it, and so do the
+    // other threads of this one. Reads inside the scope see the file as it is; the holding
+    // thread's commits keep the lock. Not nested.
+    class UpdateLock {
+    public:
+        explicit UpdateLock(RegistryStore& store);
+        ~UpdateLock();
+        UpdateLock(const UpdateLock&) = delete;
+        UpdateLock& operator=(const UpdateLock&) = delete;
+        bool held() const;
+
+    private:
+        RegistryStore& store_;
+        std::unique_ptr<ExclusiveFileLock> lock_;
+    };
+
     // Removes temporary files that killed writers left beside `filePath`.
     explicit RegistryStore(std::string filePath);
     ~RegistryStore();
@@ -48,6 +69,11 @@ public:
     // Drops the blocks of a .reg text into the store in one commit. A text that does not parse
     // changes nothing and fills `parseError`.
     bool importText(std::string_view regText, RegParseError& parseError);
+
+    // True once after another process changed the file: since the previous call, or since
+    // construction. A commit of this store changes nothing here, unless the file it replaced
+    // held such a change not yet taken. A cheap check (one stat) for a watcher's tick.
+    bool takeOutsideChange();
 
     int lastError() const;
     std::string lastErrorText() const;
@@ -87,6 +113,9 @@ private:
     void reportUnreadable(const FileContent& content);
     void report(std::string text);
     bool commitLocked(const RegistryBatch& changes);
+    std::optional<FileIdentity> statIdentity() const;
+    // Under mutex_: whether `current` is a change not made by this store's commits.
+    void noteWatchedIdentity(const std::optional<FileIdentity>& current);
 
     std::string path_;
     std::string lockPath_;
@@ -97,6 +126,12 @@ private:
     std::optional<FileIdentity> reportedUnreadable_;
     int lastError_ = 0;
     std::vector<std::string> problems_;
+    // The identity the watcher last saw or this store last wrote, and whether an outside change
+    // is waiting for takeOutsideChange().
+    std::optional<FileIdentity> watchedIdentity_;
+    bool outsideChangePending_ = false;
+    // The thread holding an UpdateLock, if any.
+    std::thread::id updateHolder_;
 };
 
 }  // namespace platform

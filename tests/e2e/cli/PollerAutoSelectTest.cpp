@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "AutoSelectPause.h"
 #include "CommVarList.h"
 #include "DriverVars.h"
 #include "MainWindowPort.h"
@@ -15,6 +16,7 @@
 #include "ModelTestWorld.h"
 #include "PelmoraApp.h"
 #include "PlainDataProtector.h"
+#include "ProfileActions.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "TestSupport.h"
@@ -93,6 +95,52 @@ TEST(PollerAutoSelect, ConnectsTheFirstMemberTheAdapterAccepts) {
 
     app.Exit();
     EXPECT_TRUE(associated) << "current profile: " << current << ", tip: " << window.tip;
+    EXPECT_TRUE(messages.texts().empty());
+    mivo_disconnect();
+}
+
+// A user's disconnect pauses the selection: the poller's ticks try no member while the pause
+// is stored, try one again once it ends, and a connect from the Profiles page ends it.
+TEST(PollerAutoSelect, ADisconnectPausesTheSelectionUntilTheNextConnect) {
+    testsupport::TempDir adapters;
+    ::setenv("W32N50_ADAPTERS", adapters.path().c_str(), 1);
+    testsupport::SimProcess sim(adapters.path(), {}, {"TarveloSim0"});
+    ASSERT_TRUE(sim.ready());
+    mivo_disconnect();
+
+    testsupport::MemoryProfileStore store;
+    store.writeInt("", "NumOfProfiles", 1);
+    writeMember(store, 0, "Harbour", "");
+    TorvaneLibrary library;
+    testsupport::PlainDataProtector protector;
+    testsupport::RecordingMessages messages;
+    CPelmoraApp app(CPelmoraApp::Services{
+        library, store, protector, messages, {}, CPoll::Timing{}, false, false});
+    ASSERT_TRUE(app.Start());
+    CPoll& poll = *app.Poller();
+    poll.Begin();
+    auto ticksTryAMember = [&] {
+        for (int tick = 0; tick < 2 * CPoll::kAutoConnectEveryTicks; ++tick) {
+            poll.Tick();
+            if (app.m_connectCountdown != CPoll::kCountdownIdle) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(CAutoSelectPause::Disconnect(app));
+    EXPECT_TRUE(CAutoSelectPause::IsPaused(store));
+    EXPECT_FALSE(ticksTryAMember());
+
+    CAutoSelectPause::Resume(store);
+    EXPECT_TRUE(ticksTryAMember());
+
+    ASSERT_TRUE(CAutoSelectPause::Disconnect(app));
+    EXPECT_TRUE(CProfileActions(app).Connect("Member 0"));
+    EXPECT_FALSE(CAutoSelectPause::IsPaused(store));
+
+    app.Exit();
     EXPECT_TRUE(messages.texts().empty());
     mivo_disconnect();
 }

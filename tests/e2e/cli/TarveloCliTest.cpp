@@ -238,6 +238,63 @@ TEST_F(TarveloCli, WepNetworkWithAWrongKeyDoesNotAssociate) {
     EXPECT_EQ(status["maxRateMbps"], 11);
 }
 
+// A connect that ends without association, and the reason it gives.
+struct FailedConnect {
+    const char* label;
+    const char* fault;  // a control line for the adapter first, or null
+    std::vector<std::string> args;
+    const char* reason;
+};
+
+// A connect that ends without association leaves the profiles as they were: the profile it
+// made is gone, the one it replaced (with its keys and its place in the selection) is back.
+TEST_F(TarveloCli, AConnectThatDoesNotAssociateLeavesTheProfilesAsTheyWere) {
+    ASSERT_EQ(run({"profiles", "add", "--name", "Quay", "--ssid", "Quayside", "--security", "wep",
+                   "--key-index", "1", "--wep-key-file", keyFile("1A2B3C4D5E"), "--auto", "on"})
+                  .status,
+              0);
+    ASSERT_EQ(run({"profiles", "add", "--name", "Old harbour", "--ssid", "Harbour", "--auto", "on"})
+                  .status,
+              0);
+    ASSERT_EQ(run({"profiles", "add", "--name", "Tide", "--ssid", "Tidewater"}).status, 0);
+    auto profilesWithKeys = [&] {
+        json all = json::array();
+        const json listing = runJson({"profiles", "--json"});
+        for (const json& row : listing["profiles"]) {
+            all.push_back(runJson({"profiles", "show", row["name"], "--show-keys", "--json"}));
+        }
+        return all;
+    };
+    const json before = profilesWithKeys();
+    ASSERT_EQ(before.size(), 3u);
+    std::string wrongKey = keyFile("0000000000");
+    const FailedConnect cases[] = {
+        {"wrong WEP key",
+         nullptr,
+         {"connect", "--ssid", "Quayside", "--key-index", "1", "--wep-key-file", wrongKey,
+          "--timeout", "3"},
+         "did not associate with Quayside"},
+        {"no such network", nullptr, {"connect", "--ssid", "Nowhere"}, "no network named Nowhere"},
+        // The adapter takes the network name without acting on it: no association comes.
+        {"time-out",
+         "status 0x80 2",
+         {"connect", "--ssid", "Harbour", "--timeout", "2"},
+         "did not associate with Harbour"},
+    };
+    const std::string control = adapters.file(std::string(kAdapter) + ".ctl");
+    for (const FailedConnect& failed : cases) {
+        SCOPED_TRACE(failed.label);
+        if (failed.fault != nullptr) {
+            ASSERT_EQ(testsupport::sendControlLine(control, failed.fault), "ok");
+        }
+        CliRun connect = run(failed.args);
+        ASSERT_EQ(testsupport::sendControlLine(control, "clear"), "ok");
+        EXPECT_EQ(connect.status, 1) << connect.out;
+        EXPECT_NE(connect.err.find(failed.reason), std::string::npos) << connect.err;
+        EXPECT_EQ(profilesWithKeys(), before);
+    }
+}
+
 TEST_F(TarveloCli, WepNetworkNeedsACompleteKey) {
     CliRun none = run({"connect", "--ssid", "Quayside"});
     EXPECT_EQ(none.status, 2);
@@ -491,13 +548,37 @@ TEST_F(TarveloCli, SignalUnitLeavesTheTypedStatusAlone) {
     }
 }
 
+// After `tarvelo disconnect` the adapter stays out of its network, later commands included,
+// and the pause is stored until a connect ends it.
+TEST_F(TarveloCli, DisconnectLeavesTheNetworkUntilTheNextConnect) {
+    ASSERT_EQ(run({"connect", "--ssid", "Harbour"}).status, 0);
+    std::string harbour = runJson({"profiles", "--json"})["profiles"].at(0)["name"];
+    const std::string registryFile = home.file("config") + "/Tarvelo/registry.reg";
+
+    CliRun disconnect = run({"disconnect"});
+    ASSERT_EQ(disconnect.status, 0) << disconnect.err;
+    EXPECT_EQ(runJson({"status", "--json"})["associated"], false);
+    EXPECT_NE(testsupport::readFile(registryFile).find("\"AutoSelectPaused\"=dword:00000001"),
+              std::string::npos);
+    EXPECT_EQ(runJson({"status", "--json"})["associated"], false) << "a later command";
+
+    CliRun connect = run({"connect", "--profile", harbour});
+    ASSERT_EQ(connect.status, 0) << connect.err;
+    EXPECT_EQ(runJson({"status", "--json"})["ssid"], "Harbour");
+    EXPECT_NE(testsupport::readFile(registryFile).find("\"AutoSelectPaused\"=dword:00000000"),
+              std::string::npos);
+}
+
 TEST_F(TarveloCli, UsageErrorsAndHelp) {
-    for (const char* command :
-         {"status", "stats", "about", "scan", "connect", "profiles", "prefs", "adapters"}) {
+    for (const char* command : {"status", "stats", "about", "scan", "connect", "disconnect",
+                                "monitor", "profiles", "prefs", "adapters"}) {
         CliRun help = run({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_EQ(help.out.rfind("Usage: tarvelo", 0), 0u) << command;
     }
+    CliRun commands = run({"--help"});
+    EXPECT_NE(commands.out.find("  disconnect "), std::string::npos) << commands.out;
+    EXPECT_NE(run({"disconnect", "--help"}).out.find("paused"), std::string::npos);
     EXPECT_EQ(run({"frobnicate"}).status, 2);
     EXPECT_EQ(run({"status", "--bogus"}).status, 2);
     EXPECT_EQ(run({"scan", "--view", "sideways"}).status, 2);

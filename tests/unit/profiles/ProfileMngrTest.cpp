@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -281,6 +282,67 @@ TEST_F(ProfileMngrTest, SaveAllCommitsOnceAndTheNextStartLoadsTheSame) {
     EXPECT_EQ(reloaded->FindProfile("Profile 1")->SecKey[0], "0A1B2C3D4E");
     EXPECT_EQ(reloaded->FindProfile("B")->PhyChnl, 6);
     EXPECT_EQ(reloaded->GetAutoCount(), 2);
+}
+
+// Another process (its own store over the same file) changes the profiles while this manager
+// runs: this manager's saves, its exit save included, write what it changed and nothing of its
+// stale copy of the rest; a reload shows theirs and keeps the current profile by name.
+class ProfileMngrSideBySide : public ProfileMngrTest {
+protected:
+    void changeElsewhere(const std::function<void(CProfileMngr&)>& change) {
+        platform::RegistryStore otherStore(store.filePath());
+        RegistryAppProfile otherProfile(otherStore, messages);
+        ProfileContext otherContext(otherProfile, protector);
+        CProfileMngr other(otherContext, messages);
+        change(other);
+        other.SaveAll();
+    }
+};
+
+TEST_F(ProfileMngrSideBySide, SavesOnlyItsOwnChangesOverAnotherProcesssChanges) {
+    storeProfiles(3, {{0, "A", true, 0}, {1, "B"}, {2, "C"}});
+    auto manager = makeManager();
+    changeElsewhere([](CProfileMngr& other) {
+        other.FindProfile("B")->NetName = "Elsewhere";
+        other.RemoveProfile("C", true, true);
+        std::string added = other.AddProfile(nullptr);
+        ASSERT_TRUE(other.Rename(added, "D"));
+    });
+    manager->FindProfile("A")->PhyChnl = 11;
+    manager->SaveAll();
+    manager.reset();
+
+    auto fresh = makeManager();
+    std::set<std::string> names;
+    for (const auto& [name, profile] : fresh->Profiles()) {
+        names.insert(name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"A", "B", "D"}));
+    EXPECT_EQ(fresh->FindProfile("A")->PhyChnl, 11);
+    EXPECT_EQ(fresh->FindProfile("B")->NetName, "Elsewhere");
+    EXPECT_EQ(*stored("", "NumOfProfiles"), RegistryValue::fromDword(3));
+}
+
+TEST_F(ProfileMngrSideBySide, ReloadShowsTheirChangesAndKeepsOwnAndTheCurrentProfile) {
+    storeProfiles(2, {{0, "A", true, 0}, {1, "B", true, 1}});
+    auto manager = makeManager();
+    manager->SetCurrent(manager->FindProfile("A"), false);
+    manager->FindProfile("B")->PhyChnl = 6;  // not saved yet
+    EXPECT_FALSE(appProfile.takeOutsideChange());
+    changeElsewhere([](CProfileMngr& other) {
+        other.FindProfile("A")->NetName = "Moved";
+        std::string added = other.AddProfile(nullptr);
+        ASSERT_TRUE(other.Rename(added, "D"));
+    });
+    ASSERT_TRUE(appProfile.takeOutsideChange());
+
+    manager->Reload();
+    ASSERT_NE(manager->FindProfile("D"), nullptr);
+    ASSERT_NE(manager->GetCurrent(), nullptr);
+    EXPECT_EQ(manager->GetCurrent(), manager->FindProfile("A"));
+    EXPECT_EQ(manager->GetCurrent()->NetName, "Moved");
+    EXPECT_EQ(manager->FindProfile("B")->PhyChnl, 6);
+    EXPECT_FALSE(appProfile.takeOutsideChange()) << "its own save is no outside change";
 }
 
 TEST_F(ProfileMngrTest, DeleteProfileKeyNeverDeletesTheApplicationKey) {

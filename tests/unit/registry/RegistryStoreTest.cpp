@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/DebugOutput.h"
@@ -120,6 +121,46 @@ TEST_F(RegistryStoreTest, ThreadsCommittingThroughOneOrTwoStoresKeepEveryValue) 
             EXPECT_EQ(reader.readDword(kApp, prefix + std::to_string(i), ~0u), i) << prefix << i;
         }
     }
+}
+
+// Each store stands for one process: it hears of the other's commits once, never of its own,
+// and its own commit does not hide a change of the other's that it had not heard of yet.
+TEST_F(RegistryStoreTest, OutsideChangesAreSeenOnceAndOwnCommitsNever) {
+    RegistryStore watcher(path);
+    RegistryStore other(path);
+    EXPECT_FALSE(watcher.takeOutsideChange());
+
+    ASSERT_TRUE(commitDword(watcher, kApp, "Own", 1));
+    EXPECT_FALSE(watcher.takeOutsideChange());
+
+    ASSERT_TRUE(commitDword(other, kApp, "Theirs", 1));
+    EXPECT_TRUE(watcher.takeOutsideChange());
+    EXPECT_FALSE(watcher.takeOutsideChange());
+
+    ASSERT_TRUE(commitDword(other, kApp, "Theirs", 2));
+    ASSERT_TRUE(commitDword(watcher, kApp, "Own", 2));
+    EXPECT_TRUE(watcher.takeOutsideChange());
+    EXPECT_TRUE(other.takeOutsideChange());
+    EXPECT_FALSE(other.takeOutsideChange());
+}
+
+// The holder of the update lock reads and commits through it (no wait on itself); another
+// thread's commit waits for the lock and then lands on top of the holder's.
+TEST_F(RegistryStoreTest, UpdateLockMakesReadChangeWriteOneStep) {
+    RegistryStore store(path);
+    RegistryStore other(path);
+    ASSERT_TRUE(commitDword(store, kApp, "Count", 1));
+    std::thread writer;
+    {
+        RegistryStore::UpdateLock lock(store);
+        ASSERT_TRUE(lock.held());
+        writer = std::thread([&] { EXPECT_TRUE(commitDword(other, kApp, "Count", 10)); });
+        uint32_t count = store.readDword(kApp, "Count", 0);
+        ASSERT_TRUE(commitDword(store, kApp, "Count", count + 1));
+        EXPECT_EQ(store.readDword(kApp, "Count", 0), 2u) << "the other writer waited";
+    }
+    writer.join();
+    EXPECT_EQ(store.readDword(kApp, "Count", 0), 10u);
 }
 
 TEST_F(RegistryStoreTest, BatchDeletesKeyTreesAndListsSubkeys) {

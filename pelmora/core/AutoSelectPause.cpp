@@ -1,0 +1,44 @@
+#include "AutoSelectPause.h"
+
+#include <string>
+
+#include "AppProfile.h"
+#include "CommVarList.h"
+#include "DriverVars.h"
+#include "NameTables.h"
+#include "PelmoraApp.h"
+#include "ProfileMngr.h"
+#include "StationMngr.h"
+#include "VarFormatters.h"
+
+namespace {
+
+constexpr size_t kDisconnectMode = 2;  // NetworkModeNames: "Disconnect"
+
+}  // namespace
+
+bool CAutoSelectPause::IsPaused(AppProfile& store) {
+    return store.getInt("", kEntry, 0) != 0;
+}
+
+void CAutoSelectPause::Resume(AppProfile& store) {
+    if (IsPaused(store)) {
+        store.writeInt("", kEntry, 0);
+    }
+}
+
+bool CAutoSelectPause::Disconnect(CPelmoraApp& app) {
+    // Stored first: a poller that ticks while the mode is sent must not connect again.
+    app.Preferences().writeInt("", kEntry, 1);
+    std::string mode(NetworkModeNames[kDisconnectMode]);
+    CCommVarList list(app.Link(), nullptr);
+    list.AddBuffer(VAR_GET_NETWORK_MODE, VAR_SET_NETWORK_MODE, FormatNetworkMode, &mode);
+    bool sent = list.ExecAll(true, false);
+    if (CStationMngr* stations = app.Stations()) {
+        stations->SetConnected(nullptr);
+    }
+    if (CProfileMngr* profiles = app.ProfileManager()) {
+        profiles->SetCurrent(nullptr, true);
+    }
+    return sent;
+}

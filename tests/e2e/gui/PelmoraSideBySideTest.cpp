@@ -1,0 +1,335 @@
+// pelmora and tarvelo side by side on one user's profiles: one pelmora runs at a time, every
+// change of tarvelo's is made on the profiles as stored and shows in pelmora's Profiles page,
+// and neither program loses the other's changes, pelmora's close included. A disconnect from
+// tarvelo holds against pelmora's automatic selection until the next connect.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "XSession.h"
+
+using guie2e::XSession;
+using nlohmann::json;
+using testsupport::ChildProcess;
+using testsupport::ProgramRun;
+using testsupport::SimProcess;
+using testsupport::TempDir;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Windows {
+    std::string main;
+    std::string tray;
+};
+
+class PelmoraSideBySide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XSession::available()) {
+            GTEST_SKIP() << "Xvfb, icewm and the X tools are needed";
+        }
+        x = std::make_unique<XSession>();
+        ASSERT_TRUE(x->ready());
+        sim = std::make_unique<SimProcess>(adapters.path(), std::vector<std::string>{},
+                                           std::vector<std::string>{"TarveloSim0"}, environment());
+        ASSERT_TRUE(sim->ready());
+    }
+    std::map<std::string, std::string> environment() const {
+        std::map<std::string, std::string> env{{"W32N50_ADAPTERS", adapters.path()},
+                                               {"XDG_CONFIG_HOME", home.file("config")},
+                                               {"XDG_DATA_HOME", home.file("data")}};
+        if (x) {
+            env.merge(x->environment());
+        }
+        return env;
+    }
+    ProgramRun tarvelo(const std::vector<std::string>& args) {
+        std::string tag = std::to_string(++runs);
+        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, environment(),
+                                       home.file("out" + tag), home.file("err" + tag));
+    }
+    // `tickMs` sets the period of the poller and of the main tick; empty keeps their second.
+    std::unique_ptr<ChildProcess> startPelmora(const std::string& tag,
+                                               const std::string& tickMs = {}) {
+        auto env = environment();
+        if (!tickMs.empty()) {
+            env["TARVELO_POLL_PERIOD_MS"] = tickMs;
+        }
+        return std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",
+                                              std::vector<std::string>{}, env,
+                                              home.file(tag + ".out"), home.file(tag + ".err"));
+    }
+    json listing() {
+        ProgramRun listed = tarvelo({"profiles", "--json"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        json rows = json::parse(listed.out, nullptr, false).value("profiles", json());
+        EXPECT_TRUE(rows.is_array()) << listed.out;
+        return rows;
+    }
+    // The listed profile of that name, or null.
+    json row(const std::string& name) {
+        for (const json& profile : listing()) {
+            if (profile["name"] == name) {
+                return profile;
+            }
+        }
+        return json();
+    }
+    std::string registry() const {
+        return testsupport::readFile(home.file("config") + "/Tarvelo/registry.reg");
+    }
+    Windows findWindows(ChildProcess& program) {
+        Windows found;
+        guie2e::waitUntil([&] {
+            for (const std::string& window : x->windowsOf(program.pid())) {
+                guie2e::WindowState state = x->state(window);
+                if (!state.wmState.empty()) {
+                    found.main = window;
+                } else if (state.viewable && state.width <= 64 && state.height <= 64) {
+                    found.tray = window;
+                }
+            }
+            return !found.main.empty() && !found.tray.empty();
+        });
+        return found;
+    }
+    // The main window shown as a user shows it (the tray icon; directly when the icon has not
+    // docked, seen once under load), on its Profiles page.
+    std::string showProfilesPage(ChildProcess& program) {
+        Windows windows = findWindows(program);
+        if (windows.main.empty()) {
+            ADD_FAILURE() << "no main window; " << describeWindows(program.pid());
+            return {};
+        }
+        if (!windows.tray.empty()) {
+            x->run("xdotool mousemove --window " + windows.tray +
+                   " 10 10 click --repeat 2 --delay 80 1");
+        } else {
+            std::cerr << "no tray icon, the window is shown directly\n";
+            x->run("xdotool windowmap " + windows.main);
+        }
+        EXPECT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).viewable; }));
+        keys(windows.main, "ctrl+Tab");
+        return windows.main;
+    }
+    void keys(const std::string& window, const std::string& keys) {
+        x->run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
+    }
+    std::string picture(const std::string& window) {
+        std::string file = home.file("page.png");
+        x->run("import -window " + window + " '" + file + "' 2>/dev/null");
+        return testsupport::readFile(file);
+    }
+    // A picture of the window that two takings in a row agree on.
+    std::string settledPicture(const std::string& window) {
+        std::string last;
+        std::string settled;
+        guie2e::waitUntil([&] {
+            std::string now = picture(window);
+            bool same = !now.empty() && now == last;
+            last = now;
+            settled = same ? now : std::string();
+            return same;
+        });
+        return settled;
+    }
+    // pelmora's own change: the second member of the automatic selection moves to the front
+    // (the list, the Up arrow button), and the store shows it.
+    void moveSecondMemberUp(const std::string& window, const std::string& netName) {
+        keys(window, "Down Tab space");
+        ASSERT_TRUE(guie2e::waitUntil([&] {
+            return profileBlock(netName).find("\"Priority\"=dword:00000000") != std::string::npos;
+        })) << registry();
+    }
+    std::string profileBlock(const std::string& netName) const {
+        std::string text = registry();
+        size_t at = text.find("\"NetName\"=\"" + netName + "\"");
+        if (at == std::string::npos) {
+            return {};
+        }
+        size_t begin = text.rfind('[', at);
+        size_t end = text.find('[', at);
+        return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    }
+    int close(ChildProcess& program, const std::string& window) {
+        int status = -1;
+        guie2e::waitUntil([&] {
+            keys(window, "ctrl+Tab alt+c");
+            status = program.wait(2s);
+            return status != -1;
+        });
+        return status;
+    }
+    std::string describeWindows(pid_t pid) const {
+        std::string text = "windows of the program:";
+        for (const std::string& window : x->windowsOf(pid)) {
+            guie2e::WindowState state = x->state(window);
+            text += " [" + window + " state=" + state.wmState +
+                    " viewable=" + (state.viewable ? "yes" : "no") + "]";
+        }
+        return text;
+    }
+    bool simLinkedTo(const std::string& ssid) {
+        return testsupport::sendControlLine(adapters.file("TarveloSim0.ctl"), "state")
+                   .find("\"ssid\":\"" + ssid + "\",\"up\":true") != std::string::npos;
+    }
+
+    TempDir adapters;
+    TempDir home;
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<SimProcess> sim;
+    int runs = 0;
+};
+
+struct SideChange {
+    const char* name;
+    std::vector<std::string> args;
+    // What the stored profiles show once the change is made.
+    std::function<bool()> stored;
+};
+
+// Two copies started at once: one runs, the other says why it does not. Beside the one that
+// runs, each change of tarvelo's succeeds, reaches the store and shows in the Profiles page;
+// pelmora's own change made before them is still there after them and after its close.
+TEST_F(PelmoraSideBySide, TarveloChangesShowInTheRunningProgramAndBothSidesKeepTheirs) {
+    ASSERT_EQ(
+        tarvelo({"profiles", "add", "--name", "Office", "--ssid", "Office", "--auto", "on"}).status,
+        0);
+    ASSERT_EQ(
+        tarvelo({"profiles", "add", "--name", "Spare", "--ssid", "Spare", "--auto", "on"}).status,
+        0);
+
+    auto first = startPelmora("first");
+    auto second = startPelmora("second");
+    ASSERT_TRUE(guie2e::waitUntil([&] { return !first->running() || !second->running(); }));
+    std::unique_ptr<ChildProcess>& left = first->running() ? second : first;
+    std::unique_ptr<ChildProcess>& kept = first->running() ? first : second;
+    std::string leftTag = &left == &first ? "first" : "second";
+    EXPECT_EQ(left->wait(1s), 1);
+    EXPECT_NE(testsupport::readFile(home.file(leftTag + ".err")).find("already running"),
+              std::string::npos);
+
+    std::string window = showProfilesPage(*kept);
+    ASSERT_FALSE(window.empty());
+    moveSecondMemberUp(window, "Spare");
+
+    const SideChange changes[] = {
+        {"add",
+         {"profiles", "add", "--name", "New", "--ssid", "New net", "--auto", "on"},
+         [this] { return !row("New").is_null(); }},
+        {"edit",
+         {"profiles", "edit", "Office", "--ssid", "Changed"},
+         [this] { return row("Office")["ssid"] == "Changed"; }},
+        {"remove", {"profiles", "remove", "New"}, [this] { return row("New").is_null(); }},
+    };
+    for (const SideChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        std::string before = settledPicture(window);
+        ASSERT_FALSE(before.empty());
+        ProgramRun made = tarvelo(change.args);
+        EXPECT_EQ(made.status, 0) << made.out << made.err;
+        EXPECT_TRUE(change.stored()) << registry();
+        EXPECT_TRUE(guie2e::waitUntil([&] { return picture(window) != before; }))
+            << "the Profiles page shows the change";
+    }
+    EXPECT_EQ(row("Spare")["priority"], 0) << "pelmora's own change is kept";
+    ASSERT_TRUE(kept->running());
+
+    EXPECT_EQ(close(*kept, window), 0);
+    EXPECT_EQ(row("Office")["ssid"], "Changed");
+    EXPECT_TRUE(row("New").is_null());
+    EXPECT_EQ(row("Spare")["priority"], 0);
+    EXPECT_NE(registry().find("\"NumOfProfiles\"=dword:00000002"), std::string::npos) << registry();
+}
+
+// Two tarvelo processes add profiles while pelmora makes its own change: every change is there
+// afterwards, in the store and after pelmora's close.
+TEST_F(PelmoraSideBySide, ChangesFromThreeProcessesAtOnceAllSurvive) {
+    for (const char* name : {"First", "Second"}) {
+        ASSERT_EQ(
+            tarvelo({"profiles", "add", "--name", name, "--ssid", name, "--auto", "on"}).status, 0);
+    }
+    auto pelmora = startPelmora("pelmora");
+    std::string window = showProfilesPage(*pelmora);
+    ASSERT_FALSE(window.empty());
+
+    const int perWriter = 4;
+    std::vector<std::unique_ptr<ChildProcess>> writers;
+    for (const char* writer : {"a", "b"}) {
+        std::string script = "for i in $(seq " + std::to_string(perWriter) + "); do '" +
+                             testsupport::binDir() + "/tarvelo' profiles add --name " + writer +
+                             "$i --ssid " + writer + "$i || exit 1; done";
+        writers.push_back(std::make_unique<ChildProcess>(
+            "/bin/sh", std::vector<std::string>{"-c", script}, environment(),
+            home.file(std::string(writer) + ".out"), home.file(std::string(writer) + ".err")));
+    }
+    moveSecondMemberUp(window, "Second");
+    for (auto& writer : writers) {
+        EXPECT_EQ(writer->wait(60s), 0) << testsupport::readFile(home.file("a.err"))
+                                        << testsupport::readFile(home.file("b.err"));
+    }
+
+    auto everyChangeIsThere = [&] {
+        json rows = listing();
+        EXPECT_EQ(rows.size(), 2u + 2 * perWriter);
+        for (const char* writer : {"a", "b"}) {
+            for (int i = 1; i <= perWriter; ++i) {
+                std::string name = writer + std::to_string(i);
+                EXPECT_FALSE(row(name).is_null()) << name;
+            }
+        }
+        EXPECT_EQ(row("Second")["priority"], 0);
+        EXPECT_EQ(row("First")["priority"], 1);
+    };
+    everyChangeIsThere();
+    EXPECT_EQ(close(*pelmora, window), 0);
+    everyChangeIsThere();
+}
+
+// With pelmora's automatic selection ticking fast, `tarvelo disconnect` takes the adapter off
+// its network and keeps it off, until `tarvelo connect --ssid` (made beside the running
+// program) ends the pause.
+TEST_F(PelmoraSideBySide, ADisconnectHoldsAgainstTheAutomaticSelectionUntilTheNextConnect) {
+    ASSERT_EQ(tarvelo({"profiles", "add", "--name", "Harbour", "--ssid", "Harbour", "--auto", "on"})
+                  .status,
+              0);
+    auto pelmora = startPelmora("pelmora", "100");
+    ASSERT_TRUE(guie2e::waitUntil([&] { return simLinkedTo("Harbour"); }, 40s))
+        << testsupport::readFile(home.file("pelmora.err"));
+
+    ProgramRun disconnect = tarvelo({"disconnect"});
+    ASSERT_EQ(disconnect.status, 0) << disconnect.err;
+    EXPECT_FALSE(simLinkedTo("Harbour"));
+    // A negative needs a span: thirty poller ticks give the selection ten chances to connect.
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(simLinkedTo("Harbour"));
+    json status = json::parse(tarvelo({"status", "--json"}).out, nullptr, false);
+    EXPECT_EQ(status["associated"], false);
+    EXPECT_TRUE(pelmora->running());
+
+    // The connect replaces the network's profile beside the running program, which goes on
+    // with the new one.
+    ProgramRun connect = tarvelo({"connect", "--ssid", "Harbour"});
+    EXPECT_EQ(connect.status, 0) << connect.err;
+    EXPECT_TRUE(simLinkedTo("Harbour"));
+    EXPECT_NE(registry().find("\"AutoSelectPaused\"=dword:00000000"), std::string::npos);
+    json rows = listing();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "Profile 0");
+    EXPECT_EQ(rows[0]["autoSelect"], true);
+    pelmora->signal(SIGTERM);
+    pelmora->wait(10s);
+}
+
+}  // namespace
