@@ -48,14 +48,16 @@ int waitForAssociation(CliSession& session, const std::string& netName, int time
     return kExitFailure;
 }
 
-// Inside the main section: the station of the network, its key when it needs one, connected.
-int connectStation(CliSession& session, const std::string& netName,
-                   const std::optional<KeyInput>& key, FILE* err) {
+// Inside the main section: the strongest station of the network with its key when it needs one;
+// null, with the exit status in `status`, when there is none to connect to.
+CStation* stationToConnect(CliSession& session, const std::string& netName,
+                           const std::optional<KeyInput>& key, FILE* err, int& status) {
     CStation* station = strongestStation(*session.app().Stations(), netName);
     if (station == nullptr) {
         std::fprintf(err, "tarvelo: no network named %s was found\n",
                      platform::printableText(netName).c_str());
-        return kExitFailure;
+        status = kExitFailure;
+        return nullptr;
     }
     if (CSiteActions::NeedsSecurityPrompt(*station)) {
         if (!key) {
@@ -63,7 +65,8 @@ int connectStation(CliSession& session, const std::string& netName,
                          "tarvelo: %s uses WEP: give its key with --key-index and "
                          "--wep-key-file\n",
                          platform::printableText(netName).c_str());
-            return kExitUsage;
+            status = kExitUsage;
+            return nullptr;
         }
         auto index = static_cast<size_t>(key->index);
         station->SecKey[index] = key->digits;
@@ -72,9 +75,27 @@ int connectStation(CliSession& session, const std::string& netName,
     } else if (key) {
         std::fprintf(err, "tarvelo: %s does not use WEP; no key is needed\n",
                      platform::printableText(netName).c_str());
-        return kExitUsage;
+        status = kExitUsage;
+        return nullptr;
     }
-    return CSiteActions(session.app()).Connect(*station) ? kExitOk : kExitFailure;
+    return station;
+}
+
+// Inside the main section. The adapter's exchanges come first, outside the store's lock: a
+// stalled adapter must not hold up pelmora's own saves. Only the profile change takes the lock.
+int connectStation(CliSession& session, const std::string& netName,
+                   const std::optional<KeyInput>& key, std::optional<ProfilesUndo>& undo,
+                   FILE* err) {
+    int status = kExitOk;
+    CStation* station = stationToConnect(session, netName, key, err, status);
+    if (station == nullptr) {
+        return status;
+    }
+    CSiteActions actions(session.app());
+    bool transferred = actions.TransferConnect(*station);
+    return session.ChangeProfiles(
+        [&] { return actions.RecordConnect(*station, transferred) ? kExitOk : kExitFailure; },
+        &undo);
 }
 
 int connectToNetwork(CliSession& session, const std::string& netName,
@@ -93,8 +114,7 @@ int connectToNetwork(CliSession& session, const std::string& netName,
     int status = kExitOk;
     {
         CliSession::MainSection main(session.app());
-        status = session.ChangeProfiles([&] { return connectStation(session, netName, key, err); },
-                                        &undo);
+        status = connectStation(session, netName, key, undo, err);
     }
     if (status == kExitOk) {
         status = waitForAssociation(session, netName, timeoutSeconds, out, err);

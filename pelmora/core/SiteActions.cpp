@@ -39,8 +39,12 @@ std::shared_ptr<CStation> copyOf(CPelmoraApp& app, const CStation& station) {
 }  // namespace
 
 bool CSiteActions::Connect(CStation& station) {
+    return RecordConnect(station, TransferConnect(station));
+}
+
+bool CSiteActions::TransferConnect(CStation& station) {
     CAutoSelectPause::Resume(m_app.Preferences());
-    return RecordConnect(station, station.Transfer(TRANSFER_CONNECT));
+    return station.Transfer(TRANSFER_CONNECT);
 }
 
 void CSiteActions::PostConnect(const CStation& station, std::function<void(bool)> done) {

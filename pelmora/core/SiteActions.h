@@ -23,6 +23,10 @@ public:
     // station that keeps the old profile's place in the automatic selection (or joins at the
     // end); all profiles are saved. On failure message 122 is shown and nothing is recorded.
     bool Connect(CStation& station);
+    // Connect in its two halves, for a caller that must not hold the store's lock while the
+    // adapter answers: the station's exchanges, then what is recorded of them.
+    bool TransferConnect(CStation& station);
+    bool RecordConnect(CStation& station, bool transferred);
     // The same with the exchanges on the driver queue, on a copy of the station, the caller
     // holding no section; what follows runs inside the main section, then `done` (may be
     // empty) with the result.
@@ -40,8 +44,6 @@ public:
     void PostConnectionEdit(const CStation& station, std::function<void(bool)> done);
 
 private:
-    // What a connect does once the station's exchanges are done.
-    bool RecordConnect(CStation& station, bool transferred);
     bool RecordConnectionEdit(bool transferred);
     // The priority the new profile of `netName` takes: the one its removed profile had.
     int ReplaceProfileOf(const std::string& netName);
