@@ -4,6 +4,23 @@
 
 namespace sim {
 
+namespace {
+
+// TKIP cells are WPA networks, which a scan must not pass off as WEP.
+ScanSecurity scanSecurityOf(Security security) {
+    switch (security) {
+        case Security::None:
+            return ScanSecurity::Open;
+        case Security::Wep:
+            return ScanSecurity::Wep;
+        case Security::Tkip:
+            return ScanSecurity::Wpa;
+    }
+    return ScanSecurity::NotGiven;
+}
+
+}  // namespace
+
 bool ScanEngine::start(SimTime now, const RegulatoryDomain& domain) {
     if (scanning_) {
         return false;
@@ -37,7 +54,7 @@ bool ScanEngine::update(SimTime now, const RadioWorld& world, const RegulatoryDo
             }
             hear(ScanResult{cell.bssid, cell.ssid, cell.phy, cell.channel,
                             cell.security != Security::None, *world.signalAt(i, heardAt),
-                            cell.adHoc});
+                            cell.adHoc, scanSecurityOf(cell.security)});
         }
         ++nextChannel_;
     }

@@ -32,6 +32,7 @@ void ScanTableEncoder::encodeEntry(const ScanResult& result, uint8_t* entry) {
     platform::storeLe32(entry + kPhyOffset, static_cast<uint32_t>(result.phy));
     entry[kChannelOffset] = static_cast<uint8_t>(result.channel);
     entry[kPrivacyOffset] = result.privacy ? 1 : 0;
+    entry[kSecurityKindOffset] = static_cast<uint8_t>(result.security);
     platform::storeLe32(entry + kSignalOffset, static_cast<uint32_t>(result.signalDbm));
 }
 

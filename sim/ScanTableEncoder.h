@@ -29,6 +29,7 @@ public:
     static constexpr size_t kPhyOffset = 88;
     static constexpr size_t kChannelOffset = 96;
     static constexpr size_t kPrivacyOffset = 99;
+    static constexpr size_t kSecurityKindOffset = 100;
     static constexpr size_t kSignalOffset = 104;
 
     static constexpr uint8_t kStateScanning = 1;

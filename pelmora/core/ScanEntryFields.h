@@ -19,6 +19,7 @@ constexpr size_t kMaxSsidLength = 32;
 constexpr size_t kPhyType = 88;
 constexpr size_t kChannel = 96;
 constexpr size_t kPrivacy = 99;
+constexpr size_t kSecurityKind = 100;
 constexpr size_t kSignal = 104;
 static_assert(kSignal + 4 <= ScanTable::kEntrySize);
 
@@ -53,6 +54,16 @@ inline int channel(ScanTable::Entry entry) {
 
 inline bool privacy(ScanTable::Entry entry) {
     return entry[kPrivacy] != 0;
+}
+
+// The security kind byte; values a reader does not know read as NotGiven, so the privacy byte
+// decides for them.
+enum class SecurityKind : uint8_t { NotGiven = 0, Open = 1, Wep = 2, Wpa = 3, Wpa2 = 4, Wpa3 = 5 };
+
+inline SecurityKind securityKind(ScanTable::Entry entry) {
+    uint8_t kind = entry[kSecurityKind];
+    return kind <= static_cast<uint8_t>(SecurityKind::Wpa3) ? static_cast<SecurityKind>(kind)
+                                                            : SecurityKind::NotGiven;
 }
 
 inline int signal(ScanTable::Entry entry) {
