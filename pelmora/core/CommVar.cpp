@@ -10,6 +10,7 @@
 CCommVar::CCommVar(CDriverLink& link, int controlId, std::span<const VarCodePair> codes,
                    TextDisplay* control, VarFormatter formatter, bool readAtOnce)
     : m_link(link),
+      m_records(codes.size()),
       m_controlId(controlId),
       m_count(static_cast<int>(codes.size())),
       m_ownedValue(std::make_unique<std::string>()),
@@ -23,7 +24,7 @@ CCommVar::CCommVar(CDriverLink& link, int controlId, std::span<const VarCodePair
 }
 
 CCommVar::CCommVar(CDriverLink& link, VarCodePair codes, std::string* value, VarFormatter formatter)
-    : m_link(link), m_value(value), m_formatter(formatter) {
+    : m_link(link), m_records(1), m_value(value), m_formatter(formatter) {
     m_codes[0] = codes;
     if (m_value == nullptr) {
         m_ownedValue = std::make_unique<std::string>();

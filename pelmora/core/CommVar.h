@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "VarFormatter.h"
 #include "torvane.h"
@@ -67,7 +68,8 @@ private:
     bool m_ok = false;
     bool m_answered = false;
     std::array<VarCodePair, MAX_VAR_RECORDS> m_codes{};
-    std::array<OidRequest, MAX_VAR_RECORDS> m_records{};
+    // Only the records in use: a record is 15 KB, and most variables have one.
+    std::vector<OidRequest> m_records;
     int m_controlId = 0;
     int m_count = 1;
     std::unique_ptr<std::string> m_ownedValue;
