@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "LibraryObjects.h"
 #include "platform/DebugOutput.h"
 #include "platform/LittleEndian.h"
 #include "torvane.h"
@@ -14,10 +13,6 @@ namespace {
 
 constexpr char kCompletionEventName[] = "HalvoxOverlappedEvent";
 
-AdapterAccessState& accessState() {
-    return *libraryObjects().adapterAccess;
-}
-
 std::string fieldText(const char (&field)[W32N_FIELD_LENGTH]) {
     return std::string(field, strnlen(field, W32N_FIELD_LENGTH));
 }
@@ -27,7 +22,7 @@ std::string fieldText(const char (&field)[W32N_FIELD_LENGTH]) {
 AdapterAccessState::AdapterAccessState() = default;
 AdapterAccessState::~AdapterAccessState() = default;
 
-CIoctl_if::CIoctl_if() {
+CIoctl_if::CIoctl_if(AdapterAccessState& state) : m_state(state) {
     m_requestFrame.reset(new (std::nothrow) uint8_t[ioctl::kFrameSize]());
     if (m_requestFrame) {
         platform::storeLe32(m_requestFrame.get() + ioctl::kSignatureOffset, ioctl::kSignature);
@@ -35,29 +30,27 @@ CIoctl_if::CIoctl_if() {
     } else {
         platform::debugOutput("\nsendIoctlMessage: error alloc");
     }
-    AdapterAccessState& state = accessState();
-    state.completionEvent =
+    m_state.completionEvent =
         std::make_unique<platform::NamedEvent>(kCompletionEventName, false, false);
-    if (state.completionEvent->created()) {
-        state.completionEvent->reset();
+    if (m_state.completionEvent->created()) {
+        m_state.completionEvent->reset();
     }
-    state.completion = W32N_OVERLAPPED{};
-    state.completion.event = state.completionEvent.get();
+    m_state.completion = W32N_OVERLAPPED{};
+    m_state.completion.event = m_state.completionEvent.get();
     if (!W32N_IsWindows95()) {
-        state.devicePrefix = "\\Device\\";
+        m_state.devicePrefix = "\\Device\\";
     }
 }
 
 CIoctl_if::~CIoctl_if() {
     close();
     m_requestFrame.reset();
-    AdapterAccessState& state = accessState();
-    state.completion.event = nullptr;
-    state.completionEvent.reset();
+    m_state.completion.event = nullptr;
+    m_state.completionEvent.reset();
 }
 
 int CIoctl_if::enumerateAdapters() {
-    auto& list = accessState().adapterList;
+    auto& list = m_state.adapterList;
     list.clear();
     W32N_ADAPTER_REGISTRY_INFO record{};
     uint32_t result = W32N_GetFirstAdapterRegistryInfo(&record);
@@ -70,7 +63,7 @@ int CIoctl_if::enumerateAdapters() {
 
 int CIoctl_if::listAdapters(std::vector<AdapterEntry>& entries) {
     enumerateAdapters();
-    const auto& list = accessState().adapterList;
+    const auto& list = m_state.adapterList;
     for (const auto& record : list) {
         entries.push_back(
             {fieldText(record.field1), fieldText(record.field2), fieldText(record.adapterName)});
@@ -80,7 +73,7 @@ int CIoctl_if::listAdapters(std::vector<AdapterEntry>& entries) {
 
 bool CIoctl_if::connect(const std::string& adapterName) {
     enumerateAdapters();
-    const std::string& prefix = accessState().devicePrefix;
+    const std::string& prefix = m_state.devicePrefix;
     // A search, or the name of the open adapter, keeps it; another name switches to that one.
     if (isOpen()) {
         if (adapterName.empty() || prefix + adapterName == m_deviceName) {
@@ -96,7 +89,7 @@ bool CIoctl_if::connect(const std::string& adapterName) {
         }
     } else {
         // A copy: the check's own request may walk the registry again.
-        const auto candidates = accessState().adapterList;
+        const auto candidates = m_state.adapterList;
         for (const auto& record : candidates) {
             m_deviceName = prefix + fieldText(record.adapterName);
             m_handle = W32N_OpenAdapterA(m_deviceName.c_str());
@@ -135,7 +128,7 @@ bool CIoctl_if::makeRequest(void* buffer, uint32_t length, uint32_t* byteCount, 
     request.bufferLength = length;
     request.bytesWritten = 0;
     request.bytesNeeded = 0;
-    if (W32N_MakeNdisRequest(m_handle, &request, &accessState().completion, 1) != 0) {
+    if (W32N_MakeNdisRequest(m_handle, &request, &m_state.completion, 1) != 0) {
         if (byteCount) {
             *byteCount = 0;
         }
@@ -168,7 +161,7 @@ bool CIoctl_if::sendIoctlMessage(OidRequest* request, uint32_t guard) {
 }
 
 bool CIoctl_if::readTraceBuffer(uint32_t** buffer, uint32_t* wordCount) {
-    auto& words = accessState().traceBuffer;
+    auto& words = m_state.traceBuffer;
     // The trace buffer travels as bytes; word 0 and word 1 carry the read's arguments.
     uint8_t* bytes = reinterpret_cast<uint8_t*>(words.data());
     platform::storeLe32(bytes, 0);

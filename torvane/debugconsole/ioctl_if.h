@@ -33,7 +33,8 @@ struct AdapterAccessState {
 
 class CIoctl_if {
 public:
-    CIoctl_if();
+    // `state` is the library's process-wide link state; it outlives the link.
+    explicit CIoctl_if(AdapterAccessState& state);
     virtual ~CIoctl_if();
     CIoctl_if(const CIoctl_if&) = delete;
     CIoctl_if& operator=(const CIoctl_if&) = delete;
@@ -55,6 +56,7 @@ public:
 private:
     bool sendAdapterCheck();
 
+    AdapterAccessState& m_state;
     W32N_HANDLE m_handle = W32N_INVALID_HANDLE;
     std::string m_deviceName;
     std::unique_ptr<uint8_t[]> m_requestFrame;

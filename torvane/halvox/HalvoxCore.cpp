@@ -19,6 +19,8 @@ CHalvoxCore& CHalvoxCore::instance() {
     return *objects.core;
 }
 
+CHalvoxCore::CHalvoxCore() : m_link(*libraryObjects().adapterAccess) {}
+
 void CHalvoxCore::startUp() {
     m_firmwareDebugCallback = nullptr;
     m_firmwareStringDebugCallback = nullptr;

@@ -3,9 +3,9 @@
 // the tables read at load.
 #include <cstdint>
 
+#include "RemoteConsoleLink.h"
 #include "fwxmlstrresreader.h"
 #include "halvoxcfg.h"
-#include "RemoteConsoleLink.h"
 #include "ioctl_if.h"
 #include "modemxmlstructreader.h"
 #include "torvane.h"
@@ -15,7 +15,7 @@ public:
     // The core, created at its first use (by the module object while the library loads).
     static CHalvoxCore& instance();
 
-    CHalvoxCore() = default;
+    CHalvoxCore();
     ~CHalvoxCore();
     CHalvoxCore(const CHalvoxCore&) = delete;
     CHalvoxCore& operator=(const CHalvoxCore&) = delete;
