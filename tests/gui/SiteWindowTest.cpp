@@ -344,6 +344,68 @@ private Q_SLOTS:
                  std::vector<std::string>{StringTable::Load(string_id::kDriverConnectError)});
     }
 
+    void theSecurityColumnNamesWhatTheScanReported_data() {
+        QTest::addColumn<QString>("netName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("open") << "Harbour" << "None";
+        QTest::newRow("WEP") << "Quayside" << "WEP";
+        QTest::newRow("TKIP cell") << "Lighthouse" << "WPA";
+        QTest::newRow("ad hoc") << "Boathouse" << "None";
+    }
+
+    void theSecurityColumnNamesWhatTheScanReported() {
+        QFETCH(QString, netName);
+        QFETCH(QString, shown);
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        for (bool networkView : {false, true}) {
+            if (site.NetworkView() != networkView) {
+                QTest::mouseClick(site.Controls().viewButton, Qt::LeftButton);
+            }
+            int row = rowOf(site.List(), netName);
+            QVERIFY(row >= 0);
+            QCOMPARE(site.List().topLevelItem(row)->text(CSiteList::kSecurityColumn), shown);
+        }
+    }
+
+    // Every way from the list into the adapter or a profile is refused for a WPA network, with
+    // one message each and nothing sent.
+    void aWpaNetworkIsNeitherConnectedNorSaved() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        site.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&site));
+        select(site, "Lighthouse");
+        QVERIFY(site.Controls().connectButton->isEnabled());
+        // A sheet that opens all the same is closed, rather than left waiting for a user.
+        bool sheetOpened = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (auto* sheet = qobject_cast<CEditProfile*>(QApplication::activeModalWidget())) {
+                sheetOpened = true;
+                sheet->reject();
+            }
+        });
+        closer.start(10);
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QTreeWidgetItem* item = site.List().currentItem();
+        QTest::mouseDClick(site.List().viewport(), Qt::LeftButton, {},
+                           site.List().visualItemRect(item).center());
+        QTest::mouseClick(site.Controls().saveProfileButton, Qt::LeftButton);
+        site.OnCommand(CViewSite::kEditConnectionCommand);
+
+        const std::string refusal =
+            "\"Lighthouse\" uses WPA security; this utility connects to open and WEP networks "
+            "only.";
+        QCOMPARE(world.harness.messages().texts, std::vector<std::string>(4, refusal));
+        QVERIFY(!sheetOpened);
+        QVERIFY(world.harness.app().ProfileManager()->Profiles().empty());
+        QVERIFY(world.harness.app().Stations()->ConnectedKey().empty());
+        QVERIFY(world.simState().find("Lighthouse") == std::string::npos);
+    }
+
     void rescanShowsTheProgressAndAnimationUntilTheScanEnds() {
         SiteWorld world;
         QVERIFY(world.start());
