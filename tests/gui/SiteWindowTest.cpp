@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "EditProfile.h"
 #include "EditProfileSec.h"
@@ -347,10 +349,14 @@ private Q_SLOTS:
     void theSecurityColumnNamesWhatTheScanReported_data() {
         QTest::addColumn<QString>("netName");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("open") << "Harbour" << "None";
-        QTest::newRow("WEP") << "Quayside" << "WEP";
-        QTest::newRow("TKIP cell") << "Lighthouse" << "WPA";
-        QTest::newRow("ad hoc") << "Boathouse" << "None";
+        QTest::newRow("open") << "Harbour"
+                              << "None";
+        QTest::newRow("WEP") << "Quayside"
+                             << "WEP";
+        QTest::newRow("TKIP cell") << "Lighthouse"
+                                   << "WPA";
+        QTest::newRow("ad hoc") << "Boathouse"
+                                << "None";
     }
 
     void theSecurityColumnNamesWhatTheScanReported() {
@@ -375,8 +381,6 @@ private Q_SLOTS:
         SiteWorld world;
         QVERIFY(world.start());
         CViewSite site(world.harness.app(), nullptr);
-        site.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&site));
         select(site, "Lighthouse");
         QVERIFY(site.Controls().connectButton->isEnabled());
         // A sheet that opens all the same is closed, rather than left waiting for a user.
@@ -389,17 +393,28 @@ private Q_SLOTS:
             }
         });
         closer.start(10);
-        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
-        QTreeWidgetItem* item = site.List().currentItem();
-        QTest::mouseDClick(site.List().viewport(), Qt::LeftButton, {},
-                           site.List().visualItemRect(item).center());
-        QTest::mouseClick(site.Controls().saveProfileButton, Qt::LeftButton);
-        site.OnCommand(CViewSite::kEditConnectionCommand);
-
         const std::string refusal =
             "\"Lighthouse\" uses WPA security; this utility connects to open and WEP networks "
             "only.";
-        QCOMPARE(world.harness.messages().texts, std::vector<std::string>(4, refusal));
+        const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+            {"Connect", [&] { QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton); }},
+            {"double click",
+             [&] {
+                 // What the list sends for a double click on the row.
+                 Q_EMIT site.List().itemDoubleClicked(site.List().currentItem(),
+                                                      CSiteList::kNetworkNameColumn);
+             }},
+            {"Save as Profile",
+             [&] { QTest::mouseClick(site.Controls().saveProfileButton, Qt::LeftButton); }},
+            {"Edit Connection", [&] { site.OnCommand(CViewSite::kEditConnectionCommand); }},
+        };
+        size_t shown = 0;
+        for (const auto& [way, act] : ways) {
+            act();
+            ++shown;
+            std::vector<std::string> texts = world.harness.messages().texts;
+            QVERIFY2(texts.size() == shown && texts.back() == refusal, way);
+        }
         QVERIFY(!sheetOpened);
         QVERIFY(world.harness.app().ProfileManager()->Profiles().empty());
         QVERIFY(world.harness.app().Stations()->ConnectedKey().empty());

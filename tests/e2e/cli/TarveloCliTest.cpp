@@ -318,7 +318,7 @@ TEST_F(TarveloCli, WpaNetworksAreShownAsSuchAndRefused) {
     size_t line = text.out.find("Lighthouse");
     ASSERT_NE(line, std::string::npos) << text.out;
     std::string lighthouseLine = text.out.substr(line, text.out.find('\n', line) - line);
-    EXPECT_NE(lighthouseLine.find(" WPA "), std::string::npos) << lighthouseLine;
+    EXPECT_TRUE(lighthouseLine.ends_with("  WPA")) << lighthouseLine;  // the last column
 
     const std::vector<std::vector<std::string>> attempts = {
         {"connect", "--ssid", "Lighthouse"},

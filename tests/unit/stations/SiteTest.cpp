@@ -98,9 +98,9 @@ TEST_F(SiteTest, TheSecurityKindByteDecidesOverThePrivacyByte) {
     };
     std::vector<ScanEntrySpec> entries;
     for (size_t i = 0; i < cases.size(); ++i) {
-        entries.push_back(withKind(ap("Net" + std::to_string(i), 1, -60, static_cast<uint8_t>(i),
-                                      2, cases[i].privacy),
-                                   cases[i].kind));
+        entries.push_back(withKind(
+            ap("Net" + std::to_string(i), 1, -60, static_cast<uint8_t>(i), 2, cases[i].privacy),
+            cases[i].kind));
     }
     hearOnly(entries);
     CSiteList list(stations(), world.store);
