@@ -4,7 +4,8 @@
 // the automatic selection every third tick while the adapter is not associated (and the user's
 // disconnect has not paused the selection, see CAutoSelectPause; members whose network the last
 // scan reports as WPA are passed over), reads a new connection back when its countdown runs out,
-// and asks the main tick for a full refresh at the end of each polling interval. The tick and its steps can be run directly, without the thread.
+// and asks the main tick for a full refresh at the end of each polling interval. The tick and
+// its steps can be run directly, without the thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
