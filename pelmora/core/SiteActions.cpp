@@ -22,8 +22,7 @@ bool CSiteActions::NeedsSecurityPrompt(const CStation& station) {
 
 std::string CSiteActions::WpaRefusalText(const CStation& station) {
     return FormatString(
-        "\"%s\" uses %s security; this utility connects to open and WEP "
-        "networks only.",
+        "\"%s\" uses %s security; this utility connects to open and WEP networks only.",
         platform::printableText(station.NetName).c_str(), station.SecurityText().c_str());
 }
 
