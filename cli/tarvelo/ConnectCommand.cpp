@@ -25,18 +25,6 @@ constexpr int kDefaultTimeoutSeconds = 15;
 constexpr int kMaxTimeoutSeconds = 3600;
 constexpr int kKeyCount = 4;
 
-// The strongest station of the network, the first met on a tie.
-CStation* strongestStation(CStationMngr& stations, const std::string& netName) {
-    CStation* best = nullptr;
-    for (const auto& [key, station] : stations.Stations()) {
-        if (station->NetName == netName &&
-            (best == nullptr || station->m_signal > best->m_signal)) {
-            best = station.get();
-        }
-    }
-    return best;
-}
-
 int waitForAssociation(CliSession& session, const std::string& netName, int timeoutSeconds,
                        FILE* out, FILE* err) {
     if (session.WaitForAssociation(netName, std::chrono::seconds(timeoutSeconds))) {
@@ -52,10 +40,15 @@ int waitForAssociation(CliSession& session, const std::string& netName, int time
 // null, with the exit status in `status`, when there is none to connect to.
 CStation* stationToConnect(CliSession& session, const std::string& netName,
                            const std::optional<KeyInput>& key, FILE* err, int& status) {
-    CStation* station = strongestStation(*session.app().Stations(), netName);
+    CStation* station = session.app().Stations()->Strongest(netName);
     if (station == nullptr) {
         std::fprintf(err, "tarvelo: no network named %s was found\n",
                      platform::printableText(netName).c_str());
+        status = kExitFailure;
+        return nullptr;
+    }
+    if (station->UsesWpa()) {
+        std::fprintf(err, "tarvelo: %s\n", CSiteActions::WpaRefusalText(*station).c_str());
         status = kExitFailure;
         return nullptr;
     }

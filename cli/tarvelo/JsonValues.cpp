@@ -65,6 +65,19 @@ std::optional<std::string> securityName(int securityIndex) {
     return nameAt(kSecurityNames, securityIndex);
 }
 
+std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int securityIndex) {
+    switch (kind) {
+        case scanentry::SecurityKind::Wpa:
+            return "wpa";
+        case scanentry::SecurityKind::Wpa2:
+            return "wpa2";
+        case scanentry::SecurityKind::Wpa3:
+            return "wpa3";
+        default:
+            return securityName(securityIndex);
+    }
+}
+
 std::string modeName(bool infrastructure) {
     return infrastructure ? "infrastructure" : "ad-hoc";
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "ScanEntryFields.h"
+
 namespace cli {
 
 // Raised only when a key is renamed, a type changes or a key goes away.
@@ -25,6 +27,9 @@ std::optional<std::string> phyName(int phyType);
 // "none", "wep", "tkip" or "aes" from the security index of a station, a profile or the
 // adapter; nullopt outside them.
 std::optional<std::string> securityName(int securityIndex);
+// A scanned network's security: "wpa", "wpa2" or "wpa3" when the scan gave that kind, else
+// securityName of the station's security index.
+std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int securityIndex);
 // "infrastructure" or "ad-hoc".
 std::string modeName(bool infrastructure);
 // "max-performance", "good-performance" or "max-power-save"; nullopt outside them.

@@ -115,7 +115,7 @@ json rowJson(CSiteList& list, const CStation& station) {
         {"channel", channel},
         {"frequencyMHz", ChannelFrequencyMhz(channel)},
         {"mode", modeName(station.NetMode)},
-        {"security", optionalJson(securityName(station.SecType))},
+        {"security", optionalJson(scanSecurityName(station.m_securityKind, station.SecType))},
         {"phy", optionalJson(phyName(station.PhyType))},
         {"signalDbm", station.m_signal},
         {"linkQualityPercent", SignalQualityPercent(station.m_signal)},

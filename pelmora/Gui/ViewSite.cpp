@@ -347,6 +347,9 @@ void CViewSite::OnConnect() {
     }
     CStation* station = FindStation(SelectionMark());
     bool connect = station != nullptr && m_ui.connectButton->isEnabled();
+    if (connect && CSiteActions(m_app).RefuseWpa(*station)) {
+        connect = false;
+    }
     if (connect && CSiteActions::NeedsSecurityPrompt(*station)) {
         m_app.ProfileManager()->SetEditStation(station);
         // The stations are not rebuilt while this holds the main section.
@@ -388,6 +391,10 @@ int CViewSite::EditConnection(int mode) {
         return QDialog::Rejected;
     }
     CSiteActions actions(m_app);
+    // A profile saved from it, or WEP settings put into the adapter, could not connect to it.
+    if (actions.RefuseWpa(*station)) {
+        return QDialog::Rejected;
+    }
     ProfileEditScope editing(*m_app.ProfileManager());
     g_editProfileName = CProfileMngr::kEditStationName;
     int titleId = string_id::kEnterSecurityParameters;

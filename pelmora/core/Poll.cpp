@@ -13,6 +13,7 @@
 #include "StationMngr.h"
 #include "StatsPointSink.h"
 #include "platform/DebugOutput.h"
+#include "platform/PrintableText.h"
 
 namespace {
 
@@ -26,6 +27,25 @@ uint32_t sumCounters(const OidRequest& request, const std::array<size_t, 3>& off
         sum += platform::loadLe32(bytes + offset);  // wraps, as the driver's counters do
     }
     return sum;
+}
+
+// The next member of the automatic selection whose network the last scan did not report as
+// WPA: with its WEP settings such a member would be tried, and fail, round after round, so it
+// is passed over without a word to the adapter. Null when every member is passed over.
+CProfile* nextConnectableProfile(CProfileMngr& profiles, const CStationMngr& stations) {
+    for (int tried = 0; tried < profiles.GetAutoCount(); ++tried) {
+        CProfile* profile = profiles.NextAutoProfile();
+        if (profile == nullptr) {
+            return nullptr;
+        }
+        const CStation* heard = stations.Strongest(profile->NetName);
+        if (heard == nullptr || !heard->UsesWpa()) {
+            return profile;
+        }
+        platform::debugPrintf("\nAuto-selection passes over %s: its network uses WPA",
+                              platform::printableText(profile->NetName).c_str());
+    }
+    return nullptr;
 }
 
 // Holds a section taken with TryLockSection until the end of the scope.
@@ -210,7 +230,7 @@ void CPoll::AutoConnectStep() {
         if (CAutoSelectPause::IsPaused(m_app.Preferences())) {
             return;  // the user disconnected: no member is tried until the next connect
         }
-        CProfile* profile = profiles->NextAutoProfile();
+        CProfile* profile = nextConnectableProfile(*profiles, *stations);
         if (profile == nullptr) {
             return;
         }

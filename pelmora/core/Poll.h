@@ -2,9 +2,10 @@
 // The statistics poller: a worker that ticks once a period (a second in the program). Each tick
 // samples the traffic counters into the application's 20-slot ring, connects the next profile of
 // the automatic selection every third tick while the adapter is not associated (and the user's
-// disconnect has not paused the selection, see CAutoSelectPause), reads a new
-// connection back when its countdown runs out, and asks the main tick for a full refresh at the
-// end of each polling interval. The tick and its steps can be run directly, without the thread.
+// disconnect has not paused the selection, see CAutoSelectPause; members whose network the last
+// scan reports as WPA are passed over), reads a new connection back when its countdown runs out,
+// and asks the main tick for a full refresh at the end of each polling interval. The tick and
+// its steps can be run directly, without the thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "ProfileMngr.h"
+#include "SiteActions.h"
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "TextConversions.h"
@@ -31,9 +32,26 @@ void CProfileActions::Show(int stringId) {
     ShowStringMessage(m_app.Messages(), stringId, MessageService::Buttons::Ok);
 }
 
+std::optional<std::string> CProfileActions::WpaRefusalFor(const CProfile& profile) {
+    CStationMngr* stations = m_app.Stations();
+    const CStation* heard = stations != nullptr ? stations->Strongest(profile.NetName) : nullptr;
+    if (heard == nullptr || !heard->UsesWpa()) {
+        return std::nullopt;
+    }
+    return CSiteActions::WpaRefusalText(*heard);
+}
+
+void CProfileActions::ShowText(const std::string& text) {
+    m_app.Messages().showMessage(text, MessageService::Buttons::Ok);
+}
+
 bool CProfileActions::Connect(const std::string& name) {
     CProfile* profile = Profiles().FindProfile(name);
     if (profile == nullptr) {
+        return false;
+    }
+    if (std::optional<std::string> refusal = WpaRefusalFor(*profile)) {
+        ShowText(*refusal);
         return false;
     }
     CAutoSelectPause::Resume(m_app.Preferences());
@@ -43,7 +61,16 @@ bool CProfileActions::Connect(const std::string& name) {
 
 void CProfileActions::PostConnect(const std::string& name, std::function<void(bool)> done) {
     CProfile* profile = Profiles().FindProfile(name);
-    if (profile == nullptr) {
+    std::optional<std::string> refusal;
+    // The stations change inside the main section; when it is busy the adapter decides.
+    if (profile != nullptr && m_app.TryLockSection(Section::Main)) {
+        refusal = WpaRefusalFor(*profile);
+        m_app.UnlockSection(Section::Main);
+    }
+    if (refusal) {
+        ShowText(*refusal);
+    }
+    if (profile == nullptr || refusal) {
         if (done) {
             done(false);
         }

@@ -85,6 +85,10 @@ public:
     static bool IsKeyComplete(const std::string& digits, int lengthCode);
 
 private:
+    // Why the profile cannot connect, when the last scan reports its network as WPA (its
+    // settings are none or WEP); inside the main section.
+    std::optional<std::string> WpaRefusalFor(const CProfile& profile);
+    void ShowText(const std::string& text);
     // What a connect does once the station made from profile `name` is transferred.
     bool RecordConnect(const std::string& name, const CStation& station, bool transferred);
     CProfileMngr& Profiles();

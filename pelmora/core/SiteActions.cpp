@@ -9,13 +9,29 @@
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "TextConversions.h"
 #include "VarFormatters.h"
+#include "platform/PrintableText.h"
 
 CSiteActions::CSiteActions(CPelmoraApp& app) : m_app(app) {}
 
 bool CSiteActions::NeedsSecurityPrompt(const CStation& station) {
     return BeginsWithName(NameAt(SecurityNames, station.SecType), SecurityNames[1]) &&
            station.ActiveSecKey < 0;
+}
+
+std::string CSiteActions::WpaRefusalText(const CStation& station) {
+    return FormatString(
+        "\"%s\" uses %s security; this utility connects to open and WEP networks only.",
+        platform::printableText(station.NetName).c_str(), station.SecurityText().c_str());
+}
+
+bool CSiteActions::RefuseWpa(const CStation& station) {
+    if (!station.UsesWpa()) {
+        return false;
+    }
+    m_app.Messages().showMessage(WpaRefusalText(station), MessageService::Buttons::Ok);
+    return true;
 }
 
 int CSiteActions::ReplaceProfileOf(const std::string& netName) {
@@ -39,6 +55,9 @@ std::shared_ptr<CStation> copyOf(CPelmoraApp& app, const CStation& station) {
 }  // namespace
 
 bool CSiteActions::Connect(CStation& station) {
+    if (RefuseWpa(station)) {
+        return false;
+    }
     return RecordConnect(station, TransferConnect(station));
 }
 
@@ -48,6 +67,12 @@ bool CSiteActions::TransferConnect(CStation& station) {
 }
 
 void CSiteActions::PostConnect(const CStation& station, std::function<void(bool)> done) {
+    if (RefuseWpa(station)) {
+        if (done) {
+            done(false);
+        }
+        return;
+    }
     CAutoSelectPause::Resume(m_app.Preferences());
     auto copy = copyOf(m_app, station);
     auto transferred = std::make_shared<bool>(false);

@@ -17,11 +17,18 @@ public:
 
     // True when connecting needs a key first: a WEP network with no active key.
     static bool NeedsSecurityPrompt(const CStation& station);
+    // Why a station that uses WPA is neither connected nor saved: the profiles hold WEP keys
+    // only. The name is made printable.
+    static std::string WpaRefusalText(const CStation& station);
+    // True, after showing WpaRefusalText, when the station uses WPA; a caller then sends the
+    // adapter nothing.
+    bool RefuseWpa(const CStation& station);
 
     // Puts the station into the adapter. On success the station is the associated one, the
     // read-back is due in two ticks, and its network's profile is replaced by a copy of the
     // station that keeps the old profile's place in the automatic selection (or joins at the
     // end); all profiles are saved. On failure message 122 is shown and nothing is recorded.
+    // A station that uses WPA is refused (RefuseWpa) before any exchange.
     bool Connect(CStation& station);
     // Connect in its two halves, for a caller that must not hold the store's lock while the
     // adapter answers: the station's exchanges, then what is recorded of them.
@@ -29,7 +36,7 @@ public:
     bool RecordConnect(CStation& station, bool transferred);
     // The same with the exchanges on the driver queue, on a copy of the station, the caller
     // holding no section; what follows runs inside the main section, then `done` (may be
-    // empty) with the result.
+    // empty) with the result. A station that uses WPA is refused at once.
     void PostConnect(const CStation& station, std::function<void(bool)> done);
 
     // A new, unsaved profile copied from the station; its name, or "" when none can be added.

@@ -110,7 +110,7 @@ std::string CSiteList::ColumnText(int column, const CStation& station) {
         case kModeColumn:
             return std::string(NetworkModeNames[station.NetMode ? 1 : 0]);
         case kSecurityColumn:
-            return std::string(NameAt(SecurityNames, station.SecType));
+            return station.SecurityText();
         case kChannelColumn:
             return FormatString("%d", station.PhyChnl);
         case kRateColumn:

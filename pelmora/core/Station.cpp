@@ -47,6 +47,23 @@ bool isCompleteKey(const std::string& digits) {
            });
 }
 
+// A given kind decides over the privacy byte; every encrypting kind counts as WEP for the
+// profile fields, which know none other.
+int secTypeOf(scanentry::SecurityKind kind, bool privacy) {
+    switch (kind) {
+        case scanentry::SecurityKind::NotGiven:
+            return privacy ? 1 : 0;
+        case scanentry::SecurityKind::Open:
+            return 0;
+        case scanentry::SecurityKind::Wep:
+        case scanentry::SecurityKind::Wpa:
+        case scanentry::SecurityKind::Wpa2:
+        case scanentry::SecurityKind::Wpa3:
+            return 1;
+    }
+    return privacy ? 1 : 0;
+}
+
 }  // namespace
 
 CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
@@ -71,7 +88,8 @@ void CStation::FillFromEntry(ScanTable::Entry entry, bool secondBlock) {
     PhyType = static_cast<int>(scanentry::phyType(entry));
     PhyChnl = scanentry::channel(entry);
     m_signal = scanentry::signal(entry);
-    SecType = scanentry::privacy(entry) ? 1 : 0;
+    m_securityKind = scanentry::securityKind(entry);
+    SecType = secTypeOf(m_securityKind, scanentry::privacy(entry));
     NetMode = !secondBlock;
 }
 
@@ -83,6 +101,7 @@ CStation::CStation(ProfileContext& context, CDriverLink& link, const CProfile* s
     }
     if (const auto* station = dynamic_cast<const CStation*>(source)) {
         m_channelIsNumber = station->m_channelIsNumber;
+        m_securityKind = station->m_securityKind;
     }
 }
 
@@ -114,6 +133,25 @@ int CStation::ChannelToPosition(int phyType, int channel) {
     // Channels between 64 and 149 have no position; the nearest one below stands for them.
     int clamped = std::clamp(channel, kFirst5GhzChannel, kLast5GhzLowChannel);
     return (clamped - kFirst5GhzChannel) / k5GhzChannelStep;
+}
+
+bool CStation::UsesWpa() const {
+    return m_securityKind == scanentry::SecurityKind::Wpa ||
+           m_securityKind == scanentry::SecurityKind::Wpa2 ||
+           m_securityKind == scanentry::SecurityKind::Wpa3;
+}
+
+std::string CStation::SecurityText() const {
+    switch (m_securityKind) {
+        case scanentry::SecurityKind::Wpa:
+            return "WPA";
+        case scanentry::SecurityKind::Wpa2:
+            return "WPA2";
+        case scanentry::SecurityKind::Wpa3:
+            return "WPA3";
+        default:
+            return std::string(NameAt(SecurityNames, SecType));
+    }
 }
 
 int CStation::ChannelNumber() const {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Profile.h"
+#include "ScanEntryFields.h"
 #include "ScanTable.h"
 
 class CDriverLink;
@@ -61,9 +62,18 @@ public:
     static int PositionToChannel(int phyType, int position);
     static int ChannelToPosition(int phyType, int channel);
 
+    // WPA, WPA2 or WPA3 as the scan reported it: a network whose keys a profile cannot hold.
+    bool UsesWpa() const;
+    // The security as the lists show it: "WPA", "WPA2" or "WPA3" for those, else the name of
+    // SecType.
+    std::string SecurityText() const;
+
     int m_signal = 0;
     std::string m_macText;
     bool m_channelIsNumber = false;
+    // What the scan entry said of the network's security; NotGiven for a station made from a
+    // profile. SecType stays none or WEP, the only kinds a profile holds.
+    scanentry::SecurityKind m_securityKind = scanentry::SecurityKind::NotGiven;
 
 private:
     void FillFromEntry(ScanTable::Entry entry, bool secondBlock);

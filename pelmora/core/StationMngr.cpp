@@ -101,6 +101,17 @@ CStation* CStationMngr::Lookup(const std::string& key) {
     return found == m_stations.end() ? nullptr : found->second.get();
 }
 
+CStation* CStationMngr::Strongest(const std::string& netName) const {
+    CStation* best = nullptr;
+    for (const auto& [key, station] : m_stations) {
+        if (station->NetName == netName &&
+            (best == nullptr || station->m_signal > best->m_signal)) {
+            best = station.get();
+        }
+    }
+    return best;
+}
+
 void CStationMngr::Add(std::unique_ptr<CStation> station) {
     std::string key = station->Key();
     m_stations[key] = std::move(station);

@@ -86,6 +86,9 @@ public:
     bool LinkUp() const { return m_linkUp; }
 
     CStation* Lookup(const std::string& key);
+    // The strongest station of the network, the first in key order on a tie; null when the
+    // last scan did not hear it.
+    CStation* Strongest(const std::string& netName) const;
     // Stored under the station's key; a station already stored there is deleted.
     void Add(std::unique_ptr<CStation> station);
     void Remove(const std::string& key);

@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "EditProfile.h"
 #include "EditProfileSec.h"
@@ -342,6 +344,81 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Edit Connection Parameters"));
         QCOMPARE(world.harness.messages().texts,
                  std::vector<std::string>{StringTable::Load(string_id::kDriverConnectError)});
+    }
+
+    void theSecurityColumnNamesWhatTheScanReported_data() {
+        QTest::addColumn<QString>("netName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("open") << "Harbour"
+                              << "None";
+        QTest::newRow("WEP") << "Quayside"
+                             << "WEP";
+        QTest::newRow("TKIP cell") << "Lighthouse"
+                                   << "WPA";
+        QTest::newRow("ad hoc") << "Boathouse"
+                                << "None";
+    }
+
+    void theSecurityColumnNamesWhatTheScanReported() {
+        QFETCH(QString, netName);
+        QFETCH(QString, shown);
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        for (bool networkView : {false, true}) {
+            if (site.NetworkView() != networkView) {
+                QTest::mouseClick(site.Controls().viewButton, Qt::LeftButton);
+            }
+            int row = rowOf(site.List(), netName);
+            QVERIFY(row >= 0);
+            QCOMPARE(site.List().topLevelItem(row)->text(CSiteList::kSecurityColumn), shown);
+        }
+    }
+
+    // Every way from the list into the adapter or a profile is refused for a WPA network, with
+    // one message each and nothing sent.
+    void aWpaNetworkIsNeitherConnectedNorSaved() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Lighthouse");
+        QVERIFY(site.Controls().connectButton->isEnabled());
+        // A sheet that opens all the same is closed, rather than left waiting for a user.
+        bool sheetOpened = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (auto* sheet = qobject_cast<CEditProfile*>(QApplication::activeModalWidget())) {
+                sheetOpened = true;
+                sheet->reject();
+            }
+        });
+        closer.start(10);
+        const std::string refusal =
+            "\"Lighthouse\" uses WPA security; this utility connects to open and WEP networks "
+            "only.";
+        const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+            {"Connect", [&] { QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton); }},
+            {"double click",
+             [&] {
+                 // What the list sends for a double click on the row.
+                 Q_EMIT site.List().itemDoubleClicked(site.List().currentItem(),
+                                                      CSiteList::kNetworkNameColumn);
+             }},
+            {"Save as Profile",
+             [&] { QTest::mouseClick(site.Controls().saveProfileButton, Qt::LeftButton); }},
+            {"Edit Connection", [&] { site.OnCommand(CViewSite::kEditConnectionCommand); }},
+        };
+        size_t shown = 0;
+        for (const auto& [way, act] : ways) {
+            act();
+            ++shown;
+            std::vector<std::string> texts = world.harness.messages().texts;
+            QVERIFY2(texts.size() == shown && texts.back() == refusal, way);
+        }
+        QVERIFY(!sheetOpened);
+        QVERIFY(world.harness.app().ProfileManager()->Profiles().empty());
+        QVERIFY(world.harness.app().Stations()->ConnectedKey().empty());
+        QVERIFY(world.simState().find("Lighthouse") == std::string::npos);
     }
 
     void rescanShowsTheProgressAndAnimationUntilTheScanEnds() {

@@ -21,6 +21,8 @@ struct ScanEntrySpec {
     std::array<uint8_t, 6> bssid{};
     uint32_t phyType = 2;
     bool privacy = false;
+    // The security kind byte: 0 not given, 1 open, 2 WEP, 3 WPA, 4 WPA2, 5 WPA3.
+    uint8_t securityKind = 0;
     // Written as the SSID length when set; the SSID bytes are written up to 32 either way.
     int claimedSsidLength = -1;
 };
@@ -87,6 +89,7 @@ private:
         platform::storeLe32(at + 88, entry.phyType);
         at[96] = static_cast<uint8_t>(entry.channel);
         at[99] = entry.privacy ? 1 : 0;
+        at[100] = entry.securityKind;
         platform::storeLe32(at + 104, static_cast<uint32_t>(entry.signal));
     }
 

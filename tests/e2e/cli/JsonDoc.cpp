@@ -42,7 +42,7 @@ std::map<std::string, KeyTable> readJsonDoc() {
         }
         EXPECT_EQ(cells.size(), 5u) << line;
         if (cells.size() == 5u) {
-            tables[section][cells[0]] = {cells[1], cells[4] != "never"};
+            tables[section][cells[0]] = {cells[1], cells[4] != "never", cells[2]};
         }
     }
     return tables;

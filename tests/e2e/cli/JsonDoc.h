@@ -10,6 +10,7 @@ namespace jsondoc {
 struct DocumentedKey {
     std::string type;
     bool nullable = false;
+    std::string meaning;  // as written, with the `quoted` values a key may take
 };
 using KeyTable = std::map<std::string, DocumentedKey>;
 

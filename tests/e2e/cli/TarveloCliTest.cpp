@@ -295,6 +295,49 @@ TEST_F(TarveloCli, AConnectThatDoesNotAssociateLeavesTheProfilesAsTheyWere) {
     }
 }
 
+// Each network's security as the scan reported it, in the words docs/json.md gives; a WPA
+// network is refused, key or no key, before the adapter is asked to join it.
+TEST_F(TarveloCli, WpaNetworksAreShownAsSuchAndRefused) {
+    const std::string documented = jsondoc::readJsonDoc()["scan"]["networks[].security"].meaning;
+    json rows = scanRows({"--view", "ap"});
+    const std::map<std::string, std::string> kinds = {{"Harbour", "none"},
+                                                      {"Quayside", "wep"},
+                                                      {"Lighthouse", "wpa"},
+                                                      {"Pier 7", "wep"},
+                                                      {"Boathouse", "none"}};
+    for (const auto& [ssid, kind] : kinds) {
+        ASSERT_FALSE(withSsid(rows, ssid).empty()) << ssid;
+        EXPECT_EQ(withSsid(rows, ssid).at(0)["security"], kind) << ssid;
+    }
+    for (const json& row : rows) {
+        std::string kind = row["security"];
+        EXPECT_NE(documented.find("`" + kind + "`"), std::string::npos) << kind;
+    }
+    EXPECT_EQ(withSsid(rows, "Lighthouse").at(0)["text"]["security"], "WPA");
+    CliRun text = run({"scan", "--view", "net"});
+    size_t line = text.out.find("Lighthouse");
+    ASSERT_NE(line, std::string::npos) << text.out;
+    std::string lighthouseLine = text.out.substr(line, text.out.find('\n', line) - line);
+    EXPECT_TRUE(lighthouseLine.ends_with("  WPA")) << lighthouseLine;  // the last column
+
+    const std::vector<std::vector<std::string>> attempts = {
+        {"connect", "--ssid", "Lighthouse"},
+        {"connect", "--ssid", "Lighthouse", "--key-index", "1", "--wep-key-file",
+         keyFile("1A2B3C4D5E")},
+    };
+    for (const auto& args : attempts) {
+        CliRun refused = run(args);
+        EXPECT_EQ(refused.status, 1) << args.size();
+        EXPECT_EQ(refused.err,
+                  "tarvelo: \"Lighthouse\" uses WPA security; this utility connects to open and "
+                  "WEP networks only.\n");
+    }
+    std::string state =
+        testsupport::sendControlLine(adapters.file(std::string(kAdapter) + ".ctl"), "state");
+    EXPECT_EQ(state.find("Lighthouse"), std::string::npos) << state;
+    EXPECT_TRUE(runJson({"profiles", "--json"})["profiles"].empty());
+}
+
 TEST_F(TarveloCli, WepNetworkNeedsACompleteKey) {
     CliRun none = run({"connect", "--ssid", "Quayside"});
     EXPECT_EQ(none.status, 2);

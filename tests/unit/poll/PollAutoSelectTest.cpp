@@ -171,6 +171,40 @@ TEST_F(PollAutoSelectTest, WrapsAroundAfterTheLastMember) {
     EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Alpha"}));
 }
 
+// A member whose network the last scan reports as WPA could never connect with its settings:
+// it is passed over without a request, and with every member passed over nothing is sent.
+TEST_F(PollAutoSelectTest, MembersWhoseNetworkScansAsWpaArePassedOver) {
+    struct Case {
+        std::vector<std::pair<std::string, uint8_t>> heard;  // network and security kind
+        std::vector<std::string> tried;
+    };
+    const std::vector<Case> cases = {
+        {{{"Bravo", 4}}, {"Alpha", "Charlie", "Alpha", "Charlie"}},
+        {{{"Alpha", 3}, {"Charlie", 5}}, {"Bravo", "Bravo", "Bravo", "Bravo"}},
+        {{{"Alpha", 3}, {"Bravo", 4}, {"Charlie", 5}}, {}},
+        // WEP and a kind not given are tried as before.
+        {{{"Alpha", 2}, {"Bravo", 0}}, {"Alpha", "Bravo", "Charlie", "Alpha"}},
+    };
+    refused = {"Alpha", "Bravo", "Charlie"};
+    for (const Case& c : cases) {
+        ScanTableWriter table;
+        for (size_t i = 0; i < c.heard.size(); ++i) {
+            ScanEntrySpec entry;
+            entry.ssid = c.heard[i].first;
+            entry.bssid = {0, 1, 2, 3, 4, static_cast<uint8_t>(i)};
+            entry.privacy = true;
+            entry.securityKind = c.heard[i].second;
+            table.accessPoint(entry);
+        }
+        world.driver.answer(VAR_SCAN_LIST, Answer::replying(table.reply()));
+        world.app.Stations()->RefreshStations();
+        profiles().SetCurrent(nullptr, true);
+        world.driver.sent.clear();
+        ticks(12);
+        EXPECT_EQ(ssidsSet(), c.tried) << c.heard.size() << " heard";
+    }
+}
+
 TEST_F(PollAutoSelectTest, WhileAssociatedTheTipFollowsTheConnectedStation) {
     ScanEntrySpec bravo;
     bravo.ssid = "Bravo";

@@ -3,8 +3,12 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ScanEngine.h"
+#include "ScanTableEncoder.h"
 #include "SimTestKit.h"
 
 using namespace simtest;
@@ -27,6 +31,7 @@ struct Entry {
     int channel;
     uint8_t privacy;
     int32_t signal;
+    uint8_t securityKind;
 };
 
 // Reads the entries back at the offsets the utility reads.
@@ -43,7 +48,8 @@ std::map<std::string, Entry> entriesOf(const Record& table, size_t countOffset,
                     u32At(table, blockOffset + i * kEntrySize + 88),
                     e[96],
                     e[99],
-                    s32At(table, blockOffset + i * kEntrySize + 104)};
+                    s32At(table, blockOffset + i * kEntrySize + 104),
+                    e[100]};
         entries[entry.bssid] = entry;
     }
     return entries;
@@ -82,19 +88,50 @@ TEST(Scan, TheTableFillsWhileTheStateIs1AndHoldsEveryAudibleCellAfterwards) {
     EXPECT_EQ(harbour.channel, 1);
     EXPECT_EQ(harbour.privacy, 0);
     EXPECT_EQ(harbour.signal, -52);
+    EXPECT_EQ(harbour.securityKind, 1) << "open";
     const Entry& quayside = infrastructure.at("00:1B:2C:10:03:04");
     EXPECT_EQ(quayside.phy, 1u);
     EXPECT_NE(quayside.privacy, 0);
+    EXPECT_EQ(quayside.securityKind, 2) << "WEP";
     const Entry& lighthouse = infrastructure.at("00:1B:2C:10:24:05");
     EXPECT_EQ(lighthouse.channel, 36);
     EXPECT_EQ(lighthouse.phy, 0u);
     EXPECT_NE(lighthouse.privacy, 0);
+    EXPECT_EQ(lighthouse.securityKind, 3) << "a TKIP cell is WPA, not WEP";
     const Entry& boathouse = adHoc.at("02:1B:2C:10:0B:06");
     EXPECT_EQ(boathouse.ssid, "Boathouse");
     EXPECT_EQ(boathouse.signal, -80);
+    EXPECT_EQ(boathouse.securityKind, 1);
 
     driver.advance(10s);
     EXPECT_EQ(driver.exchange(VarCode::ScanList), done) << "results stay until the next scan";
+}
+
+// Each kind lands in its entry's byte 100 as its wire value, in both blocks.
+TEST(Scan, TheEncoderWritesEachSecurityKind) {
+    using sim::ScanSecurity;
+    const std::vector<std::pair<ScanSecurity, uint8_t>> kinds = {
+        {ScanSecurity::NotGiven, 0}, {ScanSecurity::Open, 1}, {ScanSecurity::Wep, 2},
+        {ScanSecurity::Wpa, 3},      {ScanSecurity::Wpa2, 4}, {ScanSecurity::Wpa3, 5},
+    };
+    std::vector<sim::ScanResult> results;
+    for (const auto& [kind, wire] : kinds) {
+        sim::ScanResult result;
+        result.ssid = "Net" + std::to_string(wire);
+        result.privacy = kind != ScanSecurity::Open && kind != ScanSecurity::NotGiven;
+        result.security = kind;
+        results.push_back(result);
+    }
+    using E = sim::ScanTableEncoder;
+    std::vector<uint8_t> table(E::kTableSize, 0xEE);
+    E::encode(false, results, results, table.data());
+    for (size_t block : {E::kFirstBlockOffset, E::kSecondBlockOffset}) {
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const uint8_t* entry = table.data() + block + i * E::kEntrySize;
+            EXPECT_EQ(entry[E::kSecurityKindOffset], kinds[i].second) << block << " entry " << i;
+            EXPECT_EQ(entry[E::kPrivacyOffset], results[i].privacy ? 1 : 0) << i;
+        }
+    }
 }
 
 TEST(Scan, AStartDuringAScanKeepsItAndAStartAfterwardsBeginsAfresh) {

@@ -7,6 +7,7 @@
 
 #include "DriverVars.h"
 #include "ModelTestWorld.h"
+#include "ProfileActions.h"
 #include "ProfileMngr.h"
 #include "ScanTableWriter.h"
 #include "SiteActions.h"
@@ -63,8 +64,90 @@ protected:
         return profile;
     }
 
+    // The next scan hears the given access points only.
+    void hearOnly(const std::vector<ScanEntrySpec>& entries) {
+        ScanTableWriter table;
+        for (const ScanEntrySpec& entry : entries) {
+            table.accessPoint(entry);
+        }
+        world.driver.answer(VAR_SCAN_LIST, Answer::replying(table.reply()));
+        stations().RefreshStations();
+    }
+
     ModelTestWorld world;
 };
+
+ScanEntrySpec withKind(ScanEntrySpec entry, uint8_t kind) {
+    entry.securityKind = kind;
+    return entry;
+}
+
+TEST_F(SiteTest, TheSecurityKindByteDecidesOverThePrivacyByte) {
+    struct Case {
+        uint8_t kind;
+        bool privacy;
+        int secType;  // what a profile made from the station holds
+        const char* shown;
+        bool wpa;
+    };
+    const std::vector<Case> cases = {
+        {0, false, 0, "None", false}, {0, true, 1, "WEP", false},   {1, false, 0, "None", false},
+        {1, true, 0, "None", false},  {2, true, 1, "WEP", false},   {3, true, 1, "WPA", true},
+        {4, true, 1, "WPA2", true},   {5, true, 1, "WPA3", true},   {5, false, 1, "WPA3", true},
+        {6, true, 1, "WEP", false},   {9, false, 0, "None", false}, {255, true, 1, "WEP", false},
+    };
+    std::vector<ScanEntrySpec> entries;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        entries.push_back(withKind(
+            ap("Net" + std::to_string(i), 1, -60, static_cast<uint8_t>(i), 2, cases[i].privacy),
+            cases[i].kind));
+    }
+    hearOnly(entries);
+    CSiteList list(stations(), world.store);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        std::string what = "kind " + std::to_string(c.kind) + (c.privacy ? " private" : "");
+        CStation* station = stations().Lookup("Net" + std::to_string(i) + ";1");
+        ASSERT_NE(station, nullptr) << what;
+        EXPECT_EQ(station->SecType, c.secType) << what;
+        EXPECT_EQ(list.ColumnText(CSiteList::kSecurityColumn, *station), c.shown) << what;
+        EXPECT_EQ(station->UsesWpa(), c.wpa) << what;
+        // A copy made for a connect keeps what the scan said.
+        CStation copy(world.app.Profiles(), world.app.Link(), station, &station->m_macText, 0);
+        EXPECT_EQ(copy.UsesWpa(), c.wpa) << what;
+    }
+}
+
+// No connect, profile or adapter change for a WPA network: the profiles hold WEP keys only.
+TEST_F(SiteTest, WpaNetworksAreRefusedBeforeAnyRequest) {
+    addProfile("Lighthouse", true);
+    hearOnly({withKind(ap("Lighthouse", 36, -63, 0x24, 1, true), 3),
+              withKind(ap("Tide\x1bwater", 9, -70, 9, 2, true), 4)});
+    CStation* lighthouse = stations().Lookup("Lighthouse;36");
+    CStation* tidewater = stations().Lookup("Tide\x1bwater;9");
+    ASSERT_NE(lighthouse, nullptr);
+    ASSERT_NE(tidewater, nullptr);
+    size_t requests = world.driver.sent.size();
+    size_t profileCount = profiles().Profiles().size();
+
+    EXPECT_FALSE(CSiteActions(world.app).Connect(*lighthouse));
+    bool posted = true;
+    CSiteActions(world.app).PostConnect(*tidewater, [&](bool connected) { posted = connected; });
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(CProfileActions(world.app).Connect(profiles().FindBySSID("Lighthouse")->ProfName));
+
+    EXPECT_EQ(world.driver.sent.size(), requests);
+    EXPECT_EQ(profiles().Profiles().size(), profileCount);
+    EXPECT_EQ(stations().ConnectedKey(), "");
+    const std::string lighthouseText =
+        "\"Lighthouse\" uses WPA security; this utility connects to open and WEP networks only.";
+    EXPECT_EQ(world.messages.texts(),
+              (std::vector<std::string>{
+                  lighthouseText,
+                  "\"Tide\\x1bwater\" uses WPA2 security; this utility connects to open and WEP "
+                  "networks only.",
+                  lighthouseText}));
+}
 
 TEST_F(SiteTest, ApViewListsEveryStationWithItsColumns) {
     stations().RefreshStations();
