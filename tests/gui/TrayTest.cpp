@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@
 #include "DesktopPreferences.h"
 #include "DriverVars.h"
 #include "GuiHarness.h"
+#include "GuiResources.h"
 #include "PelmoraDlg.h"
 #include "Prefs.h"
 #include "TrayMenu.h"
@@ -398,19 +401,28 @@ private:
         QTRY_COMPARE(answered.count(), before + 1);
     }
 
-    // What the service received, drawn as a small popup.
+    // What the service received, drawn as a small popup with the program's picture.
     static void keepNoticePicture(const FakeNotifications::Received& notice) {
-        QWidget popup(nullptr, Qt::ToolTip);
-        auto* layout = new QVBoxLayout(&popup);
+        QFrame popup(nullptr, Qt::ToolTip);
+        popup.setFrameShape(QFrame::Box);
+        auto* row = new QHBoxLayout(&popup);
+        auto* picture = new QLabel;
+        picture->setPixmap(ResourcePixmap(kProgramIcon)
+                               .scaled(kNoticeIconSize, kNoticeIconSize, Qt::KeepAspectRatio,
+                                       Qt::SmoothTransformation));
+        auto* texts = new QVBoxLayout;
         auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(notice.summary.toHtmlEscaped()));
         auto* body = new QLabel(notice.body);
         body->setTextFormat(Qt::PlainText);
-        layout->addWidget(title);
-        layout->addWidget(body);
-        popup.setStyleSheet(QStringLiteral("QWidget { background: #fafafa; }"));
-        popup.resize(280, popup.sizeHint().height());
+        texts->addWidget(title);
+        texts->addWidget(body);
+        row->addWidget(picture);
+        row->addLayout(texts, 1);
+        popup.resize(kNoticeWidth, popup.sizeHint().height());
         guitest::keepPicture(popup, "notification.png");
     }
+    static constexpr int kNoticeIconSize = 32;
+    static constexpr int kNoticeWidth = 300;
 
     QString m_busAddress;
     FakeNotifications m_service;
