@@ -371,6 +371,8 @@ private Q_SLOTS:
         QVERIFY(entry);
         QVERIFY(!entry->Exists());
         CPrefs prefs(rig.harness.app(), rig.window.get());
+        prefs.adjustSize();
+        guitest::keepPicture(prefs, "preferences.png");
         QVERIFY(prefs.NotificationsBox().isChecked());
         QVERIFY(!prefs.StartAtLoginBox().isChecked());
 
