@@ -10,7 +10,7 @@
 #include "CliSession.h"
 #include "ExitStatus.h"
 #include "JsonValues.h"
-#include "MonitorEvents.h"
+#include "LinkEventDetector.h"
 #include "ProfilesWatch.h"
 #include "ScanTable.h"
 #include "StationMngr.h"
@@ -60,8 +60,8 @@ public:
         PrintState();
         auto nextSample = Clock::now() + m_interval;
         while (!WaitForStop(stopSignals, kLookPeriod)) {
-            MonitorReading now = Look();
-            for (MonitorEvent event : m_events.Next(now, m_profiles.Changed())) {
+            LinkReading now = Look();
+            for (LinkEvent event : m_events.Next(now, m_profiles.Changed())) {
                 PrintEvent(event);
             }
             if (Clock::now() >= nextSample) {
@@ -74,8 +74,8 @@ public:
 private:
     // One scan-table read (link, access point, scan state) and one counter sample, so that the
     // stations and the throughput stay as current as the windows keep them.
-    MonitorReading Look() {
-        MonitorReading reading;
+    LinkReading Look() {
+        LinkReading reading;
         CPelmoraApp& app = m_session.app();
         auto scan = CStationMngr::ReadScan(app.Link());
         if (scan->link == LinkState::NoAnswer) {
@@ -110,17 +110,17 @@ private:
         Print("state", fields, StateText(fields));
     }
 
-    void PrintEvent(MonitorEvent event) {
-        const MonitorReading& now = m_events.Last();
+    void PrintEvent(LinkEvent event) {
+        const LinkReading& now = m_events.Last();
         json fields = json::object();
         std::string text;
-        if (event == MonitorEvent::Associated || event == MonitorEvent::Roamed) {
+        if (event == LinkEvent::Associated || event == LinkEvent::Roamed) {
             fields = {{"ssid", now.ssid}, {"bssid", now.bssid}};
-            text = event == MonitorEvent::Associated
+            text = event == LinkEvent::Associated
                        ? " with " + shown(fields["ssid"]) + " (" + now.bssid + ")"
                        : " to " + now.bssid + " (" + shown(fields["ssid"]) + ")";
         }
-        Print(monitorEventName(event), fields, text);
+        Print(linkEventName(event), fields, text);
     }
 
     // Nothing to sample while the adapter is away.
@@ -191,7 +191,7 @@ private:
     bool m_asJson;
     std::chrono::seconds m_interval;
     ProfilesWatch m_profiles;
-    MonitorEvents m_events;
+    LinkEventDetector m_events;
 };
 
 }  // namespace

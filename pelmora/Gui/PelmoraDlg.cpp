@@ -21,6 +21,8 @@
 #include "PelmoraApp.h"
 #include "Prefs.h"
 #include "PropertyPage.h"
+#include "TrayMenu.h"
+#include "TrayStateIcons.h"
 #include "ViewSite.h"
 #include "WidgetControlContainer.h"
 #include "platform/DebugOutput.h"
@@ -68,7 +70,9 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
 
     m_trayIcon.setOwner(this);
     connect(&m_trayIcon, &clsSysTray::doubleClicked, this, &CPelmoraDlg::restoreFromTray);
+    connect(&m_trayIcon, &clsSysTray::clicked, this, &CPelmoraDlg::restoreFromTray);
     m_trayIcon.SetIcon(programIcon);
+    addTrayMenu();
 
     m_tickTimer.start(kTickIntervalMs, this);
     platform::debugOutput("\n !!! Main Timer Created\n");
@@ -258,6 +262,25 @@ void CPelmoraDlg::addMinimizeItem() {
     connect(minimize, &QAction::triggered, this, [this] { showMinimized(); });
     addAction(minimize);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CPelmoraDlg::addTrayMenu() {
+    TrayMenu::WindowActions actions;
+    actions.open = [this] { restoreFromTray(); };
+    actions.viewSite = [this] { OnViewSite(); };
+    actions.preferences = [this] { OnPreferences(); };
+    // As "&Close": the program ends.
+    actions.quit = [this] { reject(); };
+    m_trayMenu = new TrayMenu(m_app, std::move(actions), this);
+    m_trayIcon.SetContextMenu(m_trayMenu);
+}
+
+void CPelmoraDlg::SetTrayState(TrayState state) {
+    m_trayIcon.SetIcon(TrayStateIcons::IconFor(state));
+}
+
+void CPelmoraDlg::ShowLinkNotice(const LinkNotice& notice) {
+    m_notifier.Show(notice);
 }
 
 void CPelmoraDlg::OnPreferences() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "DesktopNotifier.h"
 #include "MainWindowPort.h"
 #include "clsSysTray.h"
 
@@ -21,6 +22,7 @@ class CMainStats;
 class CPelmoraApp;
 class PropertyPage;
 class CViewSite;
+class TrayMenu;
 
 class CPelmoraDlg : public QDialog, public MainWindowPort {
     Q_OBJECT
@@ -44,6 +46,9 @@ public:
     void RefreshSiteWindow() override;
     // Safe from any thread: the tip reaches the tray icon on the user-interface thread.
     void SetTrayTip(const std::string& tip) override;
+    // The tray icon's picture follows the state; the tip keeps its texts.
+    void SetTrayState(TrayState state) override;
+    void ShowLinkNotice(const LinkNotice& notice) override;
 
     // The main tick's period; a soak run shortens it with the poller's.
     void SetTickInterval(std::chrono::milliseconds interval);
@@ -82,6 +87,8 @@ public:
     // start once the window is mapped, or at the first tick.
     void AddTrayIcon();
     clsSysTray& trayIcon() { return m_trayIcon; }
+    TrayMenu& trayMenu() { return *m_trayMenu; }
+    DesktopNotifier& notifier() { return m_notifier; }
     // The sheet with every page in place.
     QTabWidget& sheet() {
         CompletePages();
@@ -111,6 +118,7 @@ private:
     PropertyPage* PageAt(int index) const;
     void layOutButtons();
     void addMinimizeItem();
+    void addTrayMenu();
     void hideToTray();
     void restoreFromTray();
     void onStartMapped();
@@ -119,6 +127,8 @@ private:
 
     CPelmoraApp& m_app;
     clsSysTray m_trayIcon;
+    TrayMenu* m_trayMenu = nullptr;
+    DesktopNotifier m_notifier;
     QTabWidget* m_sheet = nullptr;
     CMainStats* m_statisticsPage = nullptr;
     CMainAbout* m_aboutPage = nullptr;

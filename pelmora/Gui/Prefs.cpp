@@ -1,21 +1,31 @@
 #include "Prefs.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <array>
 #include <utility>
 
 #include "CommVarList.h"
+#include "DesktopPreferences.h"
 #include "DriverVars.h"
 #include "MainWindowPort.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
+#include "platform/AutostartEntry.h"
 
 namespace {
 
 constexpr char kIntervalRangeMessage[] = "Please enter an integer between 5 and 100.";
 constexpr char kIntervalNumberMessage[] = "Please enter an integer.";
+constexpr char kDesktopTitle[] = "Desktop";
+constexpr char kNotificationsText[] = "Show &notifications of link changes";
+constexpr char kStartAtLoginText[] = "Start at &login";
+constexpr char kAutostartMessage[] =
+    "The entry that starts the program at login could not be changed.";
 
 // Regulatory domain codes in the order of the country list.
 constexpr std::array<uint32_t, 6> kCountryDomains = {
@@ -43,10 +53,39 @@ CPrefs::CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent)
     connect(m_ui.defaultsButton, &QPushButton::clicked, this, &CPrefs::OnDefaults);
     connect(m_ui.okButton, &QPushButton::clicked, this, &CPrefs::accept);
     connect(m_ui.cancelButton, &QPushButton::clicked, this, &CPrefs::reject);
+    addDesktopGroup();
     OnInitDialog();
 }
 
 CPrefs::~CPrefs() = default;
+
+void CPrefs::addDesktopGroup() {
+    // Under the existing choices, above the buttons: the controls before it stay as they were.
+    auto* group = new QGroupBox(QString::fromUtf8(kDesktopTitle), this);
+    auto* layout = new QVBoxLayout(group);
+    m_notificationsBox = new QCheckBox(QString::fromUtf8(kNotificationsText), group);
+    m_startAtLoginBox = new QCheckBox(QString::fromUtf8(kStartAtLoginText), group);
+    layout->addWidget(m_notificationsBox);
+    layout->addWidget(m_startAtLoginBox);
+    m_ui.dialogLayout->insertWidget(m_ui.dialogLayout->indexOf(m_ui.buttonsLayout), group);
+    m_notificationsBox->setChecked(CDesktopPreferences::NotificationsOn(m_app.Preferences()));
+    auto entry = platform::AutostartEntry::ForUser();
+    m_startAtLoginBox->setEnabled(entry.has_value());
+    m_startAtLoginBox->setChecked(entry && entry->Exists());
+}
+
+void CPrefs::ApplyDesktop() {
+    CDesktopPreferences::SetNotifications(m_app.Preferences(), m_notificationsBox->isChecked());
+    auto entry = platform::AutostartEntry::ForUser();
+    if (!entry || entry->Exists() == m_startAtLoginBox->isChecked()) {
+        return;
+    }
+    bool done = m_startAtLoginBox->isChecked() ? entry->Write() : entry->Remove();
+    if (!done) {
+        m_app.Messages().showMessage(kAutostartMessage, MessageService::Buttons::Ok);
+        m_startAtLoginBox->setChecked(entry->Exists());
+    }
+}
 
 void CPrefs::OnInitDialog() {
     TakeValues(CPreferences(m_app.Preferences()).Load());
@@ -120,6 +159,7 @@ void CPrefs::Apply() {
     values.powerSave = m_powerSave;
     // Write failures are not reported: the next read gives the default.
     m_interval = CPreferences(m_app.Preferences()).Apply(values, m_app.Poller()).intervalSeconds;
+    ApplyDesktop();
     if (m_mainWindow != nullptr && m_mainWindow->IsSiteWindowVisible()) {
         m_mainWindow->RefreshSiteWindow();
     }
@@ -129,6 +169,8 @@ void CPrefs::OnDefaults() {
     TakeValues(CPreferences::Defaults());
     m_ui.percentButton->setChecked(!CPreferences::Defaults().showDbm);
     m_ui.dbmButton->setChecked(CPreferences::Defaults().showDbm);
+    // Start at login is the user's entry, not a value with a default: it stays as it is.
+    m_notificationsBox->setChecked(true);
     UpdateScanButtons();
     ShowMembers();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Preferences dialog: statistics interval, signal unit, and the scanning and power-save
-// choices, kept as 32-bit values in the application's key.
+// choices, kept as 32-bit values in the application's key; under them the desktop's choices:
+// notifications (in the same key) and start at login (the user's autostart entry).
 #include <QDialog>
 #include <optional>
 
@@ -10,6 +11,7 @@
 class CPelmoraApp;
 class MainWindowPort;
 class QAbstractButton;
+class QCheckBox;
 
 class CPrefs : public QDialog {
     Q_OBJECT
@@ -28,12 +30,16 @@ public:
     int Country() const { return m_country; }
     bool IsActive() const { return m_active; }
     QAbstractButton* UnitsButton() const { return m_unitsButton; }
+    QCheckBox& NotificationsBox() { return *m_notificationsBox; }
+    QCheckBox& StartAtLoginBox() { return *m_startAtLoginBox; }
 
 public Q_SLOTS:
     void accept() override;
 
 private:
     void OnInitDialog();
+    void addDesktopGroup();
+    void ApplyDesktop();
     // Members from the stored or default values.
     void TakeValues(const PreferenceValues& values);
     int CountryFromRegDomain();
@@ -52,4 +58,6 @@ private:
     int m_country = -1;
     QAbstractButton* m_unitsButton = nullptr;
     bool m_active = false;
+    QCheckBox* m_notificationsBox = nullptr;
+    QCheckBox* m_startAtLoginBox = nullptr;
 };

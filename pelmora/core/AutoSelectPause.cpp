@@ -29,16 +29,37 @@ void CAutoSelectPause::Resume(AppProfile& store) {
 
 bool CAutoSelectPause::Disconnect(CPelmoraApp& app) {
     // Stored first: a poller that ticks while the mode is sent must not connect again.
-    app.Preferences().writeInt("", kEntry, 1);
+    Pause(app.Preferences());
+    bool sent = SendDisconnectMode(app.Link());
+    ForgetConnection(app);
+    return sent;
+}
+
+void CAutoSelectPause::PostDisconnect(CPelmoraApp& app) {
+    Pause(app.Preferences());
+    app.Queue().Post([&app] { SendDisconnectMode(app.Link()); },
+                     [&app] {
+                         app.InMainSection([&app] { ForgetConnection(app); });
+                         app.m_refreshPending = true;
+                     });
+}
+
+void CAutoSelectPause::Pause(AppProfile& store) {
+    store.writeInt("", kEntry, 1);
+}
+
+bool CAutoSelectPause::SendDisconnectMode(CDriverLink& link) {
     std::string mode(NetworkModeNames[kDisconnectMode]);
-    CCommVarList list(app.Link(), nullptr);
+    CCommVarList list(link, nullptr);
     list.AddBuffer(VAR_GET_NETWORK_MODE, VAR_SET_NETWORK_MODE, FormatNetworkMode, &mode);
-    bool sent = list.ExecAll(true, false);
+    return list.ExecAll(true, false);
+}
+
+void CAutoSelectPause::ForgetConnection(CPelmoraApp& app) {
     if (CStationMngr* stations = app.Stations()) {
         stations->SetConnected(nullptr);
     }
     if (CProfileMngr* profiles = app.ProfileManager()) {
         profiles->SetCurrent(nullptr, true);
     }
-    return sent;
 }

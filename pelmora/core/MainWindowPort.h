@@ -3,6 +3,9 @@
 // thread, from the main tick; the command line and the tests provide their own.
 #include <string>
 
+#include "LinkNotice.h"
+#include "TrayState.h"
+
 class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
@@ -14,4 +17,8 @@ public:
     virtual void RefreshSiteWindow() = 0;
     // The notification-area tip changed.
     virtual void SetTrayTip(const std::string& tip) = 0;
+    // The notification-area icon's state changed; the first call gives the state at start.
+    virtual void SetTrayState(TrayState /*state*/) {}
+    // A link change worth a desktop notification, with notifications turned on.
+    virtual void ShowLinkNotice(const LinkNotice& /*notice*/) {}
 };

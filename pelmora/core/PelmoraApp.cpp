@@ -5,6 +5,7 @@
 #include "CardMngr.h"
 #include "ChannelList.h"
 #include "CommVarList.h"
+#include "DesktopPreferences.h"
 #include "DriverVars.h"
 #include "DriverWorker.h"
 #include "ExchangeSlot.h"
@@ -154,6 +155,9 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     m_window = window;
     RunDeferredMainWork();
     bool reloaded = ReloadChangedProfiles();
+    if (window != nullptr) {
+        WatchLink(*window);
+    }
     UnlockSection(Section::Main);
     if (!m_regDomainAsked) {
         m_regDomainAsked = true;
@@ -182,6 +186,32 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     }
     if (tipChanged) {
         window->SetTrayTip(tip);
+    }
+}
+
+void CPelmoraApp::WatchLink(MainWindowPort& window) {
+    CStationMngr* stations = Stations();
+    const CStationMngr::ScanReading* last = stations != nullptr ? stations->LastReading() : nullptr;
+    if (last == nullptr) {
+        return;
+    }
+    LinkReading reading;
+    TrayFacts facts;
+    reading.adapterPresent = facts.adapterPresent = last->link != LinkState::NoAnswer;
+    reading.associated = facts.associated = last->link == LinkState::Associated;
+    reading.scanning = m_scanning;
+    facts.connecting = m_connectCountdown >= 0 || m_associationWatchTicks > 0;
+    if (const CStation* station = reading.associated ? stations->GetConnected() : nullptr) {
+        reading.ssid = station->NetName;
+        reading.bssid = station->m_macText;
+        facts.signalDbm = station->m_signal;
+    }
+    LinkWatch::Changes changes = m_linkWatch.Look(reading, facts);
+    if (changes.state) {
+        window.SetTrayState(*changes.state);
+    }
+    if (changes.notice && CDesktopPreferences::NotificationsOn(Preferences())) {
+        window.ShowLinkNotice(*changes.notice);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "DriverLink.h"
 #include "DriverQueue.h"
+#include "LinkWatch.h"
 #include "Poll.h"
 #include "SectionLocks.h"
 #include "StationMngr.h"
@@ -196,6 +197,9 @@ private:
     void PostRegDomainRead();
     void ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReading> last);
     void RunDeferredMainWork();
+    // Inside the main section: the model's link as the last refresh left it, once there was
+    // one; then the window hears of a new tray state or a notice.
+    void WatchLink(MainWindowPort& window);
     // Inside the main section: true when the profiles were loaded again.
     bool ReloadChangedProfiles();
 
@@ -234,6 +238,9 @@ private:
     std::atomic<int> m_lastReceiveRate{0};
     std::atomic<int> m_lastTransmitRate{0};
     std::atomic<StatsPointSink*> m_statsPage{nullptr};
+
+    // User-interface thread only.
+    LinkWatch m_linkWatch;
 
     mutable std::mutex m_trayMutex;
     std::string m_trayTip;

@@ -84,6 +84,8 @@ public:
     void SetConnected(const CStation* station);
     const std::string& ConnectedKey() const { return m_connectedKey; }
     bool LinkUp() const { return m_linkUp; }
+    // What the last applied refresh read; null before the first.
+    const ScanReading* LastReading() const { return m_lastReading.get(); }
 
     CStation* Lookup(const std::string& key);
     // The strongest station of the network, the first in key order on a tie; null when the

@@ -32,7 +32,12 @@ void clsSysTray::SetIcon(const QIcon& icon) {
     m_icon = icon;
     if (m_added) {
         m_trayIcon.setIcon(m_icon);
+        ++m_iconChanges;
     }
+}
+
+void clsSysTray::SetContextMenu(QMenu* menu) {
+    m_trayIcon.setContextMenu(menu);
 }
 
 void clsSysTray::SetTip(const QString& text) {
@@ -51,5 +56,7 @@ bool clsSysTray::Remove() {
 void clsSysTray::onActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) {
         Q_EMIT doubleClicked();
+    } else if (reason == QSystemTrayIcon::Trigger) {
+        Q_EMIT clicked();
     }
 }

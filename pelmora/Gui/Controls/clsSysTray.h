@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+class QMenu;
+
 class clsSysTray : public QObject {
     Q_OBJECT
 
@@ -32,15 +34,21 @@ public:
     // Longer texts are cut to kMaxTipLength characters.
     void SetTip(const QString& text);
     bool Remove();
+    // The menu of the icon's context click; owned by the caller.
+    void SetContextMenu(QMenu* menu);
 
     bool isAdded() const { return m_added; }
     // Added, and the notification area is still there: a window hidden now can be found again.
     bool isDocked() const;
     QString tip() const { return m_tip; }
     QIcon icon() const { return m_icon; }
+    // How often the icon's picture was handed to the notification area.
+    int iconChanges() const { return m_iconChanges; }
 
 Q_SIGNALS:
     void doubleClicked();
+    // A single click with the primary button.
+    void clicked();
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
@@ -51,4 +59,5 @@ private:
     QIcon m_icon;
     QString m_tip;
     bool m_added = false;
+    int m_iconChanges = 0;
 };

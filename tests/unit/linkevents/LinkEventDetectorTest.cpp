@@ -1,51 +1,47 @@
-// The monitor's events from successive readings of the adapter.
+// The link events from successive readings of the adapter.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "MonitorEvents.h"
-
-using cli::MonitorEvent;
-using cli::MonitorEvents;
-using cli::MonitorReading;
+#include "LinkEventDetector.h"
 
 namespace {
 
-MonitorReading reading(bool present, bool scanning = false) {
-    MonitorReading result;
+LinkReading reading(bool present, bool scanning = false) {
+    LinkReading result;
     result.adapterPresent = present;
     result.scanning = scanning;
     return result;
 }
 
-MonitorReading linked(const std::string& ssid, const std::string& bssid) {
-    MonitorReading result = reading(true);
+LinkReading linked(const std::string& ssid, const std::string& bssid) {
+    LinkReading result = reading(true);
     result.associated = true;
     result.ssid = ssid;
     result.bssid = bssid;
     return result;
 }
 
-const MonitorReading kGone = reading(false);
-const MonitorReading kIdle = reading(true);
-const MonitorReading kScanning = reading(true, true);
-const MonitorReading kHarbourA = linked("Harbour", "00:1b:2c:a0:00:01");
-const MonitorReading kHarbourB = linked("Harbour", "00:1b:2c:a0:00:02");
-const MonitorReading kQuay = linked("Quay", "00:1b:2c:a0:00:02");
+const LinkReading kGone = reading(false);
+const LinkReading kIdle = reading(true);
+const LinkReading kScanning = reading(true, true);
+const LinkReading kHarbourA = linked("Harbour", "00:1b:2c:a0:00:01");
+const LinkReading kHarbourB = linked("Harbour", "00:1b:2c:a0:00:02");
+const LinkReading kQuay = linked("Quay", "00:1b:2c:a0:00:02");
 
-std::vector<std::string> names(const std::vector<MonitorEvent>& events) {
+std::vector<std::string> names(const std::vector<LinkEvent>& events) {
     std::vector<std::string> result;
-    for (MonitorEvent event : events) {
-        result.emplace_back(cli::monitorEventName(event));
+    for (LinkEvent event : events) {
+        result.emplace_back(linkEventName(event));
     }
     return result;
 }
 
 struct Case {
     const char* what;
-    MonitorReading before;
-    MonitorReading after;
+    LinkReading before;
+    LinkReading after;
     bool profilesChanged;
     std::vector<std::string> expected;
 };
@@ -70,16 +66,16 @@ const Case kCases[] = {
 
 }  // namespace
 
-TEST(MonitorEvents, EachChangeIsNamedOnceInOrder) {
+TEST(LinkEventDetector, EachChangeIsNamedOnceInOrder) {
     for (const Case& c : kCases) {
-        MonitorEvents events(c.before);
+        LinkEventDetector events(c.before);
         EXPECT_EQ(names(events.Next(c.after, c.profilesChanged)), c.expected) << c.what;
         EXPECT_TRUE(events.Next(c.after, false).empty()) << c.what << ": said twice";
     }
 }
 
-TEST(MonitorEvents, TheFirstReadingIsTheStartingState) {
-    MonitorEvents events(kHarbourA);
+TEST(LinkEventDetector, TheFirstReadingIsTheStartingState) {
+    LinkEventDetector events(kHarbourA);
     EXPECT_EQ(events.Last().bssid, "00:1b:2c:a0:00:01");
     EXPECT_EQ(names(events.Next(kHarbourB, false)), std::vector<std::string>{"roamed"});
     EXPECT_EQ(events.Last().bssid, "00:1b:2c:a0:00:02");
