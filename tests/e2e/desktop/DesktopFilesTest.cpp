@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ struct ValidatorCase {
     std::vector<std::string> args;
     std::string (*file)();
 };
+
+void PrintTo(const ValidatorCase& c, std::ostream* out) {
+    *out << c.tool;
+}
 
 class Validator : public ::testing::TestWithParam<ValidatorCase> {};
 
