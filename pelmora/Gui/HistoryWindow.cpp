@@ -134,6 +134,8 @@ void CHistoryWindow::Redraw() {
     }
     m_throughputAxis->setRange(0.0,
                                std::max(kSmallestThroughputTop, highestRate * kThroughputHeadroom));
+    // Round steps, so the grid lines fall on numbers one reads at a glance.
+    m_throughputAxis->applyNiceNumbers();
 }
 
 QList<QPointF> CHistoryWindow::Points(Series series) const {

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "appstreamcli",
                           {"validate", "--no-net", "--override=cid-desktopapp-is-not-rdns=info"},
                           metainfoFile}),
-    [](const auto& info) { return info.index == 0 ? "DesktopEntry" : "Metainfo"; });
+    [](const auto& testCase) { return testCase.index == 0 ? "DesktopEntry" : "Metainfo"; });
 
 TEST(DesktopFiles, EntryMetainfoAndProgramAgree) {
     std::string entry = testsupport::readFile(desktopFile());

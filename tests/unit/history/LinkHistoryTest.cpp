@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         CadenceCase{"an hour at one every 7 s", 7s, 1h, 86},
         // Faster than the count bound allows: the count bound wins.
         CadenceCase{"an hour at ten a second", 100ms, 1h, CLinkHistory::kMaxSamples}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& testCase) {
+        std::string name = testCase.param.name;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

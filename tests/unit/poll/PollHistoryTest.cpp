@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HistoryCase{"SNR refused", true, true, false, std::nullopt, 20, 6},
                       HistoryCase{"not associated", true, false, true, std::nullopt, 20, 6},
                       HistoryCase{"counters refused", false, true, true, std::nullopt, 0, 0}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& testCase) {
+        std::string name = testCase.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
