@@ -179,7 +179,10 @@ void CPoll::Tick() {
         RefreshStep();
         ++m_seconds;
     }
-    HistoryStep(sampled);
+    // A sample skipped for a busy statistics section says nothing about the link.
+    if (sampled || m_countersUnread) {
+        HistoryStep(sampled);
+    }
 }
 
 void CPoll::AutoConnectStep() {
@@ -273,7 +276,8 @@ bool CPoll::SampleNow() {
 bool CPoll::SampleCounters() {
     CCommVarList list(m_app.Link(), nullptr);
     CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
-    if (!list.ExecAll(false, false)) {
+    m_countersUnread = !list.ExecAll(false, false);
+    if (m_countersUnread) {
         m_seconds = 0;
         return false;
     }

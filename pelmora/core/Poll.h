@@ -69,7 +69,8 @@ public:
     void RefreshStep();
     // Adds the tick's sample to the link history: the rates the statistics hold, and while the
     // adapter is associated its signal and signal-to-noise ratio. `counted` is false when the
-    // counters could not be read: the adapter is not asked again, and the sample is empty.
+    // counters could not be read: the adapter is not asked again, and the sample is empty. A
+    // tick skipped because the statistics section was busy adds none.
     void HistoryStep(bool counted);
     // A sample outside the ticks, for a front end without the worker: the counters are read
     // and, after the first sample, the rates since the previous call stored as one tick's.
@@ -122,6 +123,8 @@ private:
     // Ticks since the previous totals were taken: what the counters' difference spans.
     int m_ticksSinceTotals = 0;
     int m_seconds = 0;
+    // The last counter read failed (the adapter did not answer); poller thread only.
+    bool m_countersUnread = false;
     // Restarts of the current countdown that found no connected station; poller thread only.
     int m_countdownRestarts = 0;
     // A connect made outside the main section and not yet recorded inside it; poller thread
