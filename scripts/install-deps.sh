@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-qpa-plugins libqt6svg6 libx11-dev
   libsodium-dev nlohmann-json3-dev libsystemd-dev
   xvfb xauth x11-utils xdotool imagemagick valgrind icewm
-  groff-base dbus-daemon
+  groff-base dbus-daemon desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QValueAxis>
 
+#include "HistoryWindow.h"
 #include "PelmoraApp.h"
 #include "platform/DebugOutput.h"
 
@@ -15,6 +16,7 @@ CMainStats::CMainStats(CPelmoraApp& app, QWidget* parent)
     : PropertyPage(parent), m_app(app), m_controls(this), m_vars(app, m_controls) {
     m_ui.setupUi(this);
     connect(m_ui.resetButton, &QPushButton::clicked, this, &CMainStats::OnReset);
+    connect(m_ui.advancedButton, &QPushButton::clicked, this, &CMainStats::OnAdvanced);
 }
 
 CMainStats::~CMainStats() {
@@ -138,4 +140,14 @@ void CMainStats::Refresh() {
 
 void CMainStats::OnReset() {
     m_vars.ResetCounters();
+}
+
+void CMainStats::OnAdvanced() {
+    if (m_history == nullptr) {
+        // A dialog of its own, deleted with the page, open while other pages show.
+        m_history = new CHistoryWindow(m_app, this);
+    }
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The Statistics page: signal, SNR, network rate and throughput, the counter reset, and two
-// utilisation charts fed by the poller's samples (present, but not shown).
+// The Statistics page: signal, SNR, network rate and throughput, the counter reset, two
+// utilisation charts fed by the poller's samples (present, but not shown), and "Advanced",
+// which opens the link's history.
+#include <QPointer>
 #include <QVector>
 #include <atomic>
 
+#include "HistoryWindow.h"
 #include "PropertyPage.h"
 #include "StatsPageVars.h"
 #include "StatsPointSink.h"
@@ -22,6 +25,7 @@ public:
     static constexpr int kReceiveChartId = 1151;
     static constexpr int kTransmitChartId = 1152;
     static constexpr int kResetButtonId = 1166;
+    static constexpr int kAdvancedButtonId = 1143;
     static constexpr int kChartPoints = 20;
     static constexpr double kChartMaximum = 1000.0;
 
@@ -34,6 +38,10 @@ public:
     // Attaches or detaches the page as the poller's receiver of samples.
     bool SetStatsPage(bool attach, bool clear);
     void OnReset();
+    // Shows the history window, made on first use, and brings it to the front.
+    void OnAdvanced();
+    // Null until "Advanced" was first pressed.
+    CHistoryWindow* HistoryWindow() const { return m_history; }
 
     // On the poller thread inside the statistics section, or on this page's thread during a
     // replay; the charts themselves change on the page's thread.
@@ -65,4 +73,5 @@ private:
     std::atomic<int> m_pointsAdded{0};
     std::atomic<int> m_position{0};
     bool m_initialised = false;
+    QPointer<CHistoryWindow> m_history;
 };

@@ -16,6 +16,7 @@
 #include "ProfileMngr.h"
 #include "SiteActions.h"
 #include "SiteList.h"
+#include "Station.h"
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "platform/PrintableText.h"
@@ -191,8 +192,10 @@ void CViewSite::FillList() {
             continue;
         }
         auto* item = new QTreeWidgetItem;
+        QString tip = SignalToolTip(*station);
         for (int column = 0; column < columns; ++column) {
             item->setText(column, shownText(m_siteList->ColumnText(column, *station)));
+            item->setToolTip(column, tip);
             if (!connectedRowKey.empty() && rowKey == connectedRowKey) {
                 item->setBackground(column, ConnectedRowColour());
             }
@@ -201,6 +204,16 @@ void CViewSite::FillList() {
         item->setData(CSiteList::kLinkQualityColumn, kRowKeyRole, qtext(rowKey));
         m_ui.list->addTopLevelItem(item);
     }
+}
+
+QString CViewSite::SignalToolTip(const CStation& station) const {
+    HistoryClock::time_point now = m_app.HistoryNow();
+    std::string history =
+        CStationSignalHistory::Describe(m_app.SignalHistory().Points(station.m_macText, now), now);
+    if (history.empty()) {
+        return {};
+    }
+    return shownText(station.m_macText) + QLatin1Char('\n') + QString::fromStdString(history);
 }
 
 void CViewSite::Repopulate() {

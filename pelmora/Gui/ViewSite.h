@@ -62,6 +62,9 @@ public:
     QMovie& Animation() { return *m_movie; }
 
     static QColor ConnectedRowColour();
+    // The station's signal over the scans of the last ten minutes, headed by its BSSID; empty
+    // when no scan heard it in that time.
+    QString SignalToolTip(const CStation& station) const;
 
 private:
     // Runs `work` inside the main section; when the section is busy, tries again shortly.

@@ -1,4 +1,5 @@
 // pelmora: the Tarvelo Utility's windows.
+#include <QGuiApplication>
 #include <cstdio>
 #include <string>
 
@@ -23,5 +24,7 @@ int main(int argc, char** argv) {
     }
     // Before any key is read: the profiles' keys and the master key stay out of core dumps.
     platform::keepSecretsOutOfCoreDumps();
+    // Lets the desktop match the windows to the installed desktop entry (its icon and name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvelo-utility"));
     return CPelmoraWinApp::RunProgram(argc, argv);
 }

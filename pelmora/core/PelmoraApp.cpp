@@ -15,6 +15,7 @@
 #include "ProfileMngr.h"
 #include "ProfileStore.h"
 #include "RecordFields.h"
+#include "ScanTable.h"
 #include "StringTable.h"
 #include "TextConversions.h"
 #include "platform/DebugOutput.h"
@@ -258,6 +259,9 @@ void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReadi
     const CStationMngr::ScanReading& reading = *last;
     CStationMngr* stations = Stations();
     bool stillScanning = false;
+    if (reading.tableRead) {
+        m_signalHistory.AddScan(ScanTable(reading.table), HistoryNow());
+    }
     if (stations != nullptr) {
         stillScanning = stations->ApplyScan(last);
         stations->ScanForUnheardAssociation(reading.link, stillScanning);
@@ -393,6 +397,10 @@ bool CPelmoraApp::IsLinkUp() {
 CStation* CPelmoraApp::ConnectedStation() {
     CStationMngr* stations = Stations();
     return stations != nullptr ? stations->GetConnected() : nullptr;
+}
+
+HistoryClock::time_point CPelmoraApp::HistoryNow() const {
+    return m_services.historyClock ? m_services.historyClock() : HistoryClock::now();
 }
 
 std::optional<ConnectedStationView> CPelmoraApp::ConnectedStationSummary() {

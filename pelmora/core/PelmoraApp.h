@@ -16,10 +16,12 @@
 
 #include "DriverLink.h"
 #include "DriverQueue.h"
+#include "LinkHistory.h"
 #include "LinkWatch.h"
 #include "Poll.h"
 #include "SectionLocks.h"
 #include "StationMngr.h"
+#include "StationSignalHistory.h"
 #include "platform/NamedLock.h"
 
 class AppProfile;
@@ -84,6 +86,8 @@ public:
         // run on a worker and their results come back through it; empty, they run at once in
         // the caller's thread.
         std::function<void(DriverQueue::Task)> postToWindowThread{};
+        // The time the histories are kept by; empty: the steady clock.
+        std::function<HistoryClock::time_point()> historyClock{};
     };
 
     // The calling thread becomes the user-interface thread of the sections.
@@ -187,6 +191,12 @@ public:
     // False, changing nothing, when the statistics section is busy.
     bool SetStatsPage(StatsPointSink* page, bool clear);
 
+    // The link's last ten minutes, one sample per poller tick; each scanned station's signal
+    // over the same span, one point per scan the full refresh reads.
+    CLinkHistory& LinkHistory() { return m_linkHistory; }
+    CStationSignalHistory& SignalHistory() { return m_signalHistory; }
+    HistoryClock::time_point HistoryNow() const;
+
 private:
     bool TryLockMain();
     bool TryLockStats();
@@ -238,6 +248,8 @@ private:
     std::atomic<int> m_lastReceiveRate{0};
     std::atomic<int> m_lastTransmitRate{0};
     std::atomic<StatsPointSink*> m_statsPage{nullptr};
+    CLinkHistory m_linkHistory;
+    CStationSignalHistory m_signalHistory;
 
     // User-interface thread only.
     LinkWatch m_linkWatch;

@@ -193,12 +193,16 @@ void CPoll::Tick() {
     ++m_ticksSinceTotals;
     RecordConnect();
     AutoConnectStep();
-    if (!SampleStep()) {
-        return;
+    bool sampled = SampleStep();
+    if (sampled) {
+        CountdownStep();
+        RefreshStep();
+        ++m_seconds;
     }
-    CountdownStep();
-    RefreshStep();
-    ++m_seconds;
+    // A sample skipped for a busy statistics section says nothing about the link.
+    if (sampled || m_countersUnread) {
+        HistoryStep(sampled);
+    }
 }
 
 void CPoll::AutoConnectStep() {
@@ -292,7 +296,8 @@ bool CPoll::SampleNow() {
 bool CPoll::SampleCounters() {
     CCommVarList list(m_app.Link(), nullptr);
     CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
-    if (!list.ExecAll(false, false)) {
+    m_countersUnread = !list.ExecAll(false, false);
+    if (m_countersUnread) {
         m_seconds = 0;
         return false;
     }
@@ -335,6 +340,27 @@ bool CPoll::SampleCounters() {
     }
     m_app.SetStatsSlotIndex((slot + 1) % kStatsSlots);
     return true;
+}
+
+void CPoll::HistoryStep(bool counted) {
+    LinkHistorySample sample;
+    if (counted) {
+        sample.receiveKBps = m_app.LastReceiveRate();
+        sample.transmitKBps = m_app.LastTransmitRate();
+        // Asked outside both sections, as the other steps ask the adapter.
+        if (CStationMngr::QueryLinkState(m_app.Link()) == LinkState::Associated) {
+            CCommVarList list(m_app.Link(), nullptr);
+            CCommVar* snr = list.AddBuffer(VAR_SNR, VAR_SNR);
+            if (list.ExecAll(false, false)) {
+                sample.snrDb = record::loadS32<varlayout::snr::kDecibels>(*snr->GetRecord(0));
+            }
+            if (auto station = m_app.ConnectedStationSummary()) {
+                sample.signalDbm = station->signalDbm;
+            }
+        }
+    }
+    sample.when = m_app.HistoryNow();
+    m_app.LinkHistory().Add(sample);
 }
 
 void CPoll::CountdownStep() {

@@ -4,8 +4,8 @@
 // the automatic selection every third tick while the adapter is not associated (and the user's
 // disconnect has not paused the selection, see CAutoSelectPause; members whose network the last
 // scan reports as WPA are passed over), reads a new connection back when its countdown runs out,
-// and asks the main tick for a full refresh at the end of each polling interval. The tick and
-// its steps can be run directly, without the thread.
+// and asks the main tick for a full refresh at the end of each polling interval, then adds a
+// sample to the link history. The tick and its steps can be run directly, without the thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +67,11 @@ public:
     bool SampleStep();
     void CountdownStep();
     void RefreshStep();
+    // Adds the tick's sample to the link history: the rates the statistics hold, and while the
+    // adapter is associated its signal and signal-to-noise ratio. `counted` is false when the
+    // counters could not be read: the adapter is not asked again, and the sample is empty. A
+    // tick skipped because the statistics section was busy adds none.
+    void HistoryStep(bool counted);
     // A sample outside the ticks, for a front end without the worker: the counters are read
     // and, after the first sample, the rates since the previous call stored as one tick's.
     bool SampleNow();
@@ -118,6 +123,8 @@ private:
     // Ticks since the previous totals were taken: what the counters' difference spans.
     int m_ticksSinceTotals = 0;
     int m_seconds = 0;
+    // The last counter read failed (the adapter did not answer); poller thread only.
+    bool m_countersUnread = false;
     // Restarts of the current countdown that found no connected station; poller thread only.
     int m_countdownRestarts = 0;
     // A connect made outside the main section and not yet recorded inside it; poller thread

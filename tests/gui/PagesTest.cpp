@@ -202,7 +202,7 @@ private Q_SLOTS:
             QVERIFY(page.ChartView(chart)->isHidden());
             QVERIFY(page.ChartView(chart)->parentWidget()->isHidden());
         }
-        QVERIFY(!page.Controls().widget(1143)->isEnabled());
+        QVERIFY(page.Controls().widget(1143)->isEnabled());
         QVERIFY(!page.Controls().widget(1143)->isHidden());
 
         for (int point = 0; point < CMainStats::kChartPoints; ++point) {

@@ -179,6 +179,39 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(list, 1), sorted);
     }
 
+    void eachRowsTipShowsItsStationsSignalOverTheRecentScans() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        SiteOnlyWindow window(site);
+        CPelmoraApp& app = world.harness.app();
+        // Three full refreshes of the main tick, each reading the adapter's scan table.
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            app.m_refreshPending = true;
+            app.OnMainTick(&window);
+        }
+        QTreeWidget& list = site.List();
+        int harbour1 = rowOf(list, "Harbour", 1);
+        int pier = rowOf(list, "Pier 7");
+        QVERIFY(harbour1 >= 0 && pier >= 0);
+        for (int row : {harbour1, pier}) {
+            QTreeWidgetItem* item = list.topLevelItem(row);
+            QString mac = item->text(CSiteList::kMacColumn);
+            QString tip = item->toolTip(CSiteList::kNetworkNameColumn);
+            QVERIFY2(tip.startsWith(mac + QStringLiteral("\nSignal over the last 10 minutes\n")),
+                     qPrintable(tip));
+            // Every column tells the same, and the listed values are this station's scans.
+            QCOMPARE(item->toolTip(CSiteList::kLinkQualityColumn), tip);
+            CStation* station = app.Stations()->Lookup(site.RowKey(row));
+            QVERIFY(station != nullptr);
+            QStringList lines = tip.split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 4 + 3);
+            QVERIFY2(lines[4].startsWith(QStringLiteral("%1 dBm, ").arg(station->m_signal)),
+                     qPrintable(tip));
+        }
+        QVERIFY(list.topLevelItem(harbour1)->toolTip(0) != list.topLevelItem(pier)->toolTip(0));
+    }
+
     void networkViewShowsFourColumnsOneRowPerNameAndPersists() {
         SiteWorld world;
         QVERIFY(world.start());

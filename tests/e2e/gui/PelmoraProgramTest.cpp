@@ -95,6 +95,49 @@ struct Program {
     ChildProcess process;
 };
 
+// The first window of the process whose whole title matches the pattern `title`; empty while
+// there is none.
+std::string windowTitled(const XSession& x, pid_t pid, const std::string& title) {
+    std::string found = x.run("xdotool search --all --pid " + std::to_string(pid) + " --name '^" +
+                              title + "$' 2>/dev/null | head -1");
+    while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) {
+        found.pop_back();
+    }
+    return found;
+}
+
+// Opens the history window from the Statistics page; its window, or empty. "Ad&vanced" shares
+// its mnemonic with the sheet's "&View Site", so Alt+V only moves the focus between the two and
+// Space presses the one it reached: the available-networks window is put away when that was it.
+std::string openHistory(const XSession& x, pid_t pid, const std::string& main) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        x.run("xdotool windowactivate --sync " + main + " key --clearmodifiers alt+v space");
+        std::string history;
+        bool opened = guie2e::waitUntil(
+            [&] {
+                history = windowTitled(x, pid, "Link History");
+                return !history.empty() && x.state(history).viewable;
+            },
+            std::chrono::seconds(3));
+        if (opened) {
+            return history;
+        }
+        std::string site = windowTitled(x, pid, "Available AP.s");
+        if (!site.empty() && x.state(site).viewable) {
+            x.run("xdotool windowactivate --sync " + site + " key --clearmodifiers Escape");
+        }
+    }
+    return {};
+}
+
+// The class half of the window's WM_CLASS property.
+std::string windowClass(const XSession& x, const std::string& window) {
+    std::string property = x.run("xprop -id " + window + " WM_CLASS");
+    size_t end = property.rfind('"');
+    size_t start = end == std::string::npos || end == 0 ? end : property.rfind('"', end - 1);
+    return start == std::string::npos ? std::string() : property.substr(start + 1, end - start - 1);
+}
+
 }  // namespace
 
 TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
@@ -158,7 +201,8 @@ TEST(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsWithinASecondOfClose) {
 }
 
 // Once the poller has connected the auto-selection profile, the pages show the connection and
-// the statistics move. With TARVELO_SCREENSHOT_DIR set, a picture of each page is kept there.
+// the statistics move; "Advanced" opens the history. With TARVELO_SCREENSHOT_DIR set, a picture
+// of each page and of the history window is kept there.
 TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     if (!XSession::available()) {
         GTEST_SKIP() << "Xvfb, icewm and the X tools are needed";
@@ -178,6 +222,12 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     ASSERT_TRUE(guie2e::waitUntil([&] { return x.state(windows.main).viewable; }));
     std::string notConnected = windowPicture(x, windows.main, home.file("general-before.png"));
     ASSERT_FALSE(notConnected.empty());
+    // The desktop entry names the class of the windows, so the desktop can match them to it.
+    std::string entry =
+        testsupport::readFile(testsupport::sourceDir() + "/data/tarvelo-utility.desktop");
+    EXPECT_NE(entry.find("\nStartupWMClass=" + windowClass(x, windows.main) + "\n"),
+              std::string::npos)
+        << windowClass(x, windows.main);
 
     const std::string control = adapters.file("TarveloSim0.ctl");
     ASSERT_TRUE(guie2e::waitUntil(
@@ -232,6 +282,22 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
                     return !later.empty() && later != shown;
                 },
                 std::chrono::seconds(20)));
+            keep(pageFile, shown);
+            std::string history = openHistory(x, program.process.pid(), windows.main);
+            ASSERT_FALSE(history.empty());
+            // It follows the poller while it is open.
+            std::string first = windowPicture(x, history, home.file("history.png"));
+            std::string later;
+            ASSERT_TRUE(guie2e::waitUntil(
+                [&] {
+                    later = windowPicture(x, history, home.file("history-later.png"));
+                    return !first.empty() && !later.empty() && later != first;
+                },
+                std::chrono::seconds(20)));
+            keep("pelmora-history.png", later);
+            x.run("xdotool windowactivate --sync " + history + " key --clearmodifiers Escape");
+            ASSERT_TRUE(guie2e::waitUntil([&] { return !x.state(history).viewable; }));
+            continue;
         }
         keep(pageFile, shown);
     }
@@ -241,17 +307,6 @@ TEST(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
 }
 
 namespace {
-
-// The first window of the process whose whole title matches the pattern `title`; empty while
-// there is none.
-std::string windowTitled(const XSession& x, pid_t pid, const std::string& title) {
-    std::string found = x.run("xdotool search --all --pid " + std::to_string(pid) + " --name '^" +
-                              title + "$' 2>/dev/null | head -1");
-    while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) {
-        found.pop_back();
-    }
-    return found;
-}
 
 std::string waitForWindow(const XSession& x, pid_t pid, const std::string& title) {
     std::string window;

@@ -1,0 +1,109 @@
+// The history window behind the Statistics page's "Advanced" button: it opens on the poller's
+// samples without asking the adapter, and follows new samples while it is open.
+#include <QChartView>
+#include <QPushButton>
+#include <QtTest>
+
+#include "DriverVars.h"
+#include "GuiHarness.h"
+#include "HistoryWindow.h"
+#include "MainStats.h"
+#include "StationMngr.h"
+#include "WidgetControlContainer.h"
+
+using guitest::GuiHarness;
+using guitest::ScriptedAssociation;
+using testsupport::CodeScript;
+
+namespace {
+
+constexpr uint32_t kBytesPerKilobyte = 1000;
+constexpr int kSnrDb = 27;
+
+// The adapter's received bytes, spread over the counters the poller adds up.
+void scriptReceived(testsupport::FakeDriver& driver, uint32_t bytes) {
+    driver.scriptCode(VAR_COUNTERS, CodeScript::replying({{52, guitest::le32(bytes)}}));
+}
+
+QList<qreal> valuesOf(const QList<QPointF>& points) {
+    QList<qreal> values;
+    for (const QPointF& point : points) {
+        values.append(point.y());
+    }
+    return values;
+}
+
+}  // namespace
+
+class HistoryWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void advancedOpensTheHistoryOfThePollersTicksAndFollowsIt() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        ScriptedAssociation association;
+        guitest::scriptAssociation(*driver, association);
+        driver->scriptCode(VAR_SNR, CodeScript::replying({{8, guitest::le32(kSnrDb)}}));
+        uint32_t received = 0;
+        scriptReceived(*driver, received);
+        QVERIFY(harness.app().Start());
+        QVERIFY(harness.app().Stations() != nullptr);
+        harness.app().Stations()->RefreshStations();
+
+        CPoll& poll = *harness.app().Poller();
+        poll.Begin();
+        poll.Tick();  // the first tick samples nothing
+        poll.Tick();  // the first sample takes the totals
+        const QList<qreal> rates = {40, 12, 0};
+        for (qreal rate : rates) {
+            received += static_cast<uint32_t>(rate) * kBytesPerKilobyte;
+            scriptReceived(*driver, received);
+            poll.Tick();
+        }
+
+        CMainStats page(harness.app());
+        page.Activate();
+        auto* advanced = qobject_cast<QPushButton*>(page.Controls().widget(1143));
+        QVERIFY(advanced != nullptr && advanced->isEnabled());
+        int requestsBefore = driver->requestsSeen();
+        QTest::mouseClick(advanced, Qt::LeftButton);
+        CHistoryWindow* history = page.HistoryWindow();
+        QVERIFY(history != nullptr);
+        QVERIFY(history->isVisible());
+        QCOMPARE(history->windowTitle(), QStringLiteral("Link History"));
+        // What it shows comes from memory: the adapter was not asked.
+        QCOMPARE(driver->requestsSeen(), requestsBefore);
+
+        // Five ticks: the two before any traffic was measured carry the rates of none.
+        QList<qreal> receiving = valuesOf(history->Points(CHistoryWindow::kReceiveSeries));
+        QCOMPARE(receiving.size(), 5);
+        QCOMPARE(receiving.mid(2), rates);
+        QCOMPARE(valuesOf(history->Points(CHistoryWindow::kSignalSeries)),
+                 QList<qreal>(5, association.signalDbm));
+        QCOMPARE(valuesOf(history->Points(CHistoryWindow::kSnrSeries)), QList<qreal>(5, kSnrDb));
+        QCOMPARE(history->Points(CHistoryWindow::kTransmitSeries).size(), 5);
+        for (const QPointF& point : history->Points(CHistoryWindow::kReceiveSeries)) {
+            QVERIFY(point.x() <= 0.0 && point.x() > -1.0);
+        }
+        QVERIFY(history->SignalChart()->isVisible());
+        QVERIFY(history->ThroughputChart()->isVisible());
+        guitest::keepPicture(*history, "history-window-offscreen.png");
+
+        // While open it follows the poller; a link gone leaves the signal out and counts zero.
+        guitest::scriptNotAssociated(*driver);
+        poll.Tick();
+        QTRY_COMPARE(history->Points(CHistoryWindow::kReceiveSeries).size(), 6);
+        QCOMPARE(history->Points(CHistoryWindow::kSignalSeries).size(), 5);
+        QCOMPARE(history->Points(CHistoryWindow::kSnrSeries).size(), 5);
+
+        // A second press brings the same window back.
+        history->hide();
+        QTest::mouseClick(advanced, Qt::LeftButton);
+        QCOMPARE(page.HistoryWindow(), history);
+        QVERIFY(history->isVisible());
+    }
+};
+
+QTEST_MAIN(HistoryWindowTest)
+#include "HistoryWindowTest.moc"
