@@ -1,0 +1,32 @@
+# Where things land, installed and in the build tree. The build tree mirrors the install layout
+# (bin/, the library folder, its private tarvelo/ folder, share/), so the paths the programs and
+# libraries find each other and their data by are the same in both.
+#
+# Public libraries (libtorvane) go to the library folder. Libraries only ours load (the platform
+# services, the NDIS access library) go to its tarvelo/ subfolder, found through RUNPATH, so they
+# stay out of the system's library namespace.
+set(TARVELO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/tarvelo)
+
+# Installs that name no component (icons, metainfo, desktop files) belong to the utility.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME utility)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+
+# Programs find the private libraries beside the public ones; the public folder is added only
+# when the linker would not search it anyway (an install under a prefix of one's own).
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${TARVELO_PRIVATE_LIBDIR}")
+if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  list(APPEND CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
+
+# tarvelo_private_library(TARGET COMPONENT): a shared library of the private folder, found by
+# the public libraries and programs that link it.
+function(tarvelo_private_library target component)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${TARVELO_PRIVATE_LIBDIR}
+    INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION ${TARVELO_PRIVATE_LIBDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+          COMPONENT ${component} NAMELINK_SKIP)
+endfunction()

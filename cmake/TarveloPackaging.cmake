@@ -1,0 +1,107 @@
+# The Debian packages, one per install component:
+#   utility         tarvelo-utility  pelmora, tarvelo, desktop entry, icon, their manual pages
+#   libtorvane1     libtorvane1      libtorvane.so.1, the private libraries it needs, data files
+#   libtorvane-dev  libtorvane-dev   torvane.h, the libtorvane.so link, the pkg-config file
+#   tools           tarvelo-tools    developer tools and the simulated adapter with its scenarios
+# packaging/build-debs.sh configures the Debian way (prefix /usr, multiarch library folder),
+# builds them and runs lintian on each.
+set(TARVELO_DEB_RELEASE 1)
+set(TARVELO_DEB_VERSION ${PROJECT_VERSION}-${TARVELO_DEB_RELEASE})
+set(tarvelo_deb_components utility libtorvane1 libtorvane-dev tools)
+
+# Every package carries the copyright file and the Debian changelog in its doc folder.
+set(deb_dir ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${deb_dir}/changelog @ONLY)
+add_custom_command(OUTPUT ${deb_dir}/changelog.Debian.gz
+  COMMAND gzip -9n -c ${deb_dir}/changelog > ${deb_dir}/changelog.Debian.gz
+  DEPENDS ${deb_dir}/changelog)
+add_custom_target(deb-changelog ALL DEPENDS ${deb_dir}/changelog.Debian.gz)
+
+# The packages are not uploaded to Debian, so there is no bug (ITP) for the first entry to close.
+function(tarvelo_deb_package component name section)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${deb_dir}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component})
+  file(WRITE ${deb_dir}/lintian/${name} "# Not uploaded to Debian: no ITP bug for the first \
+changelog entry to close.\n${name}: initial-upload-closes-no-bugs\n")
+  install(FILES ${deb_dir}/lintian/${name} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          COMPONENT ${component})
+  string(TOUPPER ${component} upper)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${name} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION ${section} PARENT_SCOPE)
+endfunction()
+
+tarvelo_deb_package(utility tarvelo-utility net)
+tarvelo_deb_package(libtorvane1 libtorvane1 libs)
+tarvelo_deb_package(libtorvane-dev libtorvane-dev libdevel)
+tarvelo_deb_package(tools tarvelo-tools devel)
+
+# The private libraries have no stable interface, so the programs want the very same build.
+set(same_build "libtorvane1 (= ${TARVELO_DEB_VERSION})")
+set(CPACK_DEBIAN_UTILITY_PACKAGE_DEPENDS ${same_build})
+set(CPACK_DEBIAN_UTILITY_PACKAGE_SUGGESTS tarvelo-tools)
+set(CPACK_DEBIAN_LIBTORVANE-DEV_PACKAGE_DEPENDS ${same_build})
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS ${same_build})
+
+set(CPACK_DEBIAN_UTILITY_DESCRIPTION
+  "configuration and monitoring utility for a USB 802.11a/b/g adapter
+Tarvelo Utility configures and monitors a USB 802.11a/b/g wireless adapter:
+it shows the state of the connection, the signal and the traffic, scans for
+networks, connects to them, and keeps connection profiles that it selects by
+itself when the link is lost.
+
+This package holds the desktop program pelmora, with its notification-area
+icon, and tarvelo, the same functions on the command line.")
+set(CPACK_DEBIAN_LIBTORVANE1_DESCRIPTION
+  "driver-link library of the Tarvelo USB wireless adapter
+libtorvane is the C library through which Tarvelo Utility reaches the
+adapter's driver: connection state, NDIS requests, modem access, firmware
+trace and the remote debug console.
+
+This package holds the shared library, the private libraries it loads and
+the adapter's data files.")
+set(CPACK_DEBIAN_LIBTORVANE-DEV_DESCRIPTION
+  "driver-link library of the Tarvelo USB wireless adapter - development files
+libtorvane is the C library through which Tarvelo Utility reaches the
+adapter's driver: connection state, NDIS requests, modem access, firmware
+trace and the remote debug console.
+
+This package holds the header torvane.h, the link to the library and its
+pkg-config file.")
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION
+  "developer tools and simulated adapter for Tarvelo Utility
+Tools for the developers of Tarvelo Utility and of the adapter's firmware:
+ - tarvelo-trace prints the adapter's firmware trace and modem frames;
+ - tarvelo-modem peeks and pokes modem registers and the EEPROM;
+ - tarvelo-console serves the remote debug console over TCP;
+ - tarvelo-adapter-sim simulates the adapter, with its radio scenarios, for
+   machines without one.")
+
+# The library package: its shlibs and symbols, and ldconfig run by trigger. The shlibs file is
+# written here rather than by CPack, which would list the private libw32n50.so.1 as well. CPack
+# would also write postinst/postrm scripts calling ldconfig by hand for any library under
+# usr/lib; naming scripts of that name that do not exist turns that off (CPack skips absent
+# files, with a warning) and the trigger does the job.
+file(WRITE ${deb_dir}/shlibs "libtorvane 1 libtorvane1 (>= ${PROJECT_VERSION})\n")
+set(CPACK_DEBIAN_LIBTORVANE1_PACKAGE_CONTROL_EXTRA
+  ${deb_dir}/shlibs ${PROJECT_SOURCE_DIR}/packaging/deb/libtorvane1/triggers
+  ${PROJECT_SOURCE_DIR}/packaging/deb/libtorvane1/symbols
+  ${deb_dir}/no-maintainer-scripts/postinst ${deb_dir}/no-maintainer-scripts/postrm)
+set(CPACK_DEBIAN_LIBTORVANE1_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${tarvelo_deb_components})
+set(CPACK_PACKAGE_NAME tarvelo-utility)
+set(CPACK_PACKAGE_CONTACT "Tarvelo Utility developers <maintainers@tarvelo.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SOURCE tarvelo-utility)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TARVELO_DEB_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Our own libraries, looked up in the build tree; their packages come from the explicit Depends.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}
+    ${CMAKE_BINARY_DIR}/${TARVELO_PRIVATE_LIBDIR})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Debug information stays in the build tree; the packages carry stripped programs.
+set(CPACK_STRIP_FILES ON)
+include(CPack)
