@@ -18,13 +18,15 @@ add_custom_command(OUTPUT ${deb_dir}/changelog.Debian.gz
 add_custom_target(deb-changelog ALL DEPENDS ${deb_dir}/changelog.Debian.gz)
 
 # The packages are not uploaded to Debian, so there is no bug (ITP) for the first entry to close.
+# These files go into the packages only (installs of one component), not into a plain
+# `cmake --install`.
 function(tarvelo_deb_package component name section)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${deb_dir}/changelog.Debian.gz
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component})
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
   file(WRITE ${deb_dir}/lintian/${name} "# Not uploaded to Debian: no ITP bug for the first \
 changelog entry to close.\n${name}: initial-upload-closes-no-bugs\n")
   install(FILES ${deb_dir}/lintian/${name} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          COMPONENT ${component})
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
   string(TOUPPER ${component} upper)
   set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${name} PARENT_SCOPE)
   set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION ${section} PARENT_SCOPE)
