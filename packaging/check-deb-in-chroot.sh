@@ -46,8 +46,9 @@ install_in_root() {
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
 }
 ours_installed() {
-    in_root dpkg-query -W -f='${db:Status-Status} ${Package}\n' tarvelo-utility tarvelo-tools \
-        libtorvane1 libtorvane-dev 2>/dev/null | awk '$1 == "installed" { print $2 }' | sort |
+    # dpkg-query fails for the packages never installed, which are the ones left out anyway.
+    { in_root dpkg-query -W -f='${db:Status-Status} ${Package}\n' tarvelo-utility tarvelo-tools \
+        libtorvane1 libtorvane-dev 2>/dev/null || true; } | awk '$1 == "installed" { print $2 }' | sort |
         tr '\n' ' '
 }
 
@@ -57,7 +58,7 @@ install_in_root tarvelo-utility
 installed=$(ours_installed)
 echo "installed: $installed"
 [ "$installed" = "libtorvane1 tarvelo-utility " ] || { echo "unexpected set of packages" >&2; exit 1; }
-in_root ldconfig -p | grep -q 'libtorvane\.so\.1 ' || { echo "libtorvane.so.1 not in the cache" >&2; exit 1; }
+in_root ldconfig -p | grep 'libtorvane\.so\.1 ' || { echo "libtorvane.so.1 not in the cache" >&2; exit 1; }
 in_root bash -c 'command -v pelmora && command -v tarvelo && ! command -v tarvelo-adapter-sim'
 
 echo "== 2. tarvelo-tools: tarvelo status against the simulated adapter"
@@ -87,6 +88,5 @@ in_root bash -euo pipefail -c '
 echo "== 3. libtorvane-dev"
 install_in_root libtorvane-dev pkg-config
 in_root pkg-config --cflags --libs libtorvane
-in_root test -e "/usr/lib/$(in_root dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null ||
-    echo x86_64-linux-gnu)/libtorvane.so"
+in_root bash -c 'ls /usr/lib/*/libtorvane.so' 
 echo "the packages install and run in $root"
