@@ -2,9 +2,9 @@
 # (bin/, the library folder, its private tarvelo/ folder, share/), so the paths the programs and
 # libraries find each other and their data by are the same in both.
 #
-# Public libraries (libtorvane) go to the library folder. Libraries only ours load (the platform
-# services, the NDIS access library) go to its tarvelo/ subfolder, found through RUNPATH, so they
-# stay out of the system's library namespace.
+# Public libraries (libtorvane, libw32n50) go to the library folder. The library only ours load
+# (the platform services) goes to its tarvelo/ subfolder, found through RUNPATH, so it stays out
+# of the system's library namespace.
 set(TARVELO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/tarvelo)
 
 # Installs that name no component (icons, metainfo, desktop files) belong to the utility.
