@@ -15,9 +15,12 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 
 # Programs find the private libraries beside the public ones; the public folder is added only
 # when the linker would not search it anyway (an install under a prefix of one's own).
+# The public libraries likewise find the private folder, and libtorvane finds libw32n50 beside it.
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${TARVELO_PRIVATE_LIBDIR}")
+set(TARVELO_PUBLIC_LIBRARY_RPATH "$ORIGIN/tarvelo")
 if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
   list(APPEND CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  list(APPEND TARVELO_PUBLIC_LIBRARY_RPATH "$ORIGIN")
 endif()
 
 # tarvelo_private_library(TARGET COMPONENT): a shared library of the private folder, found by

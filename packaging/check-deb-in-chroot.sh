@@ -2,9 +2,9 @@
 # Installs the Debian packages in a fresh Debian 12 chroot made with debootstrap and runs them
 # there. The packages are offered as a local apt repository, so apt resolves the dependencies
 # between them, and the rest from the mirror, as on a clean machine:
-#   1. tarvelo-utility alone: pelmora and tarvelo come with libtorvane1 and nothing else of ours;
+#   1. tarvelo-utility alone: pelmora and tarvelo come with libtorvane1 and libw32n50-1 only;
 #   2. tarvelo-tools: `tarvelo status` against its simulated adapter, `pelmora` offscreen;
-#   3. libtorvane-dev: pkg-config finds the library.
+#   3. libtorvane-dev and libw32n50-dev: pkg-config finds libtorvane, the links and headers are there.
 # Needs root and the network (the Debian mirror). Not part of CI.
 #   packaging/check-deb-in-chroot.sh DEB_DIR [CHROOT_DIR]      (DEB_DIR: packaging/build-debs.sh's)
 set -euo pipefail
@@ -48,7 +48,7 @@ install_in_root() {
 ours_installed() {
     # dpkg-query fails for the packages never installed, which are the ones left out anyway.
     { in_root dpkg-query -W -f='${db:Status-Status} ${Package}\n' tarvelo-utility tarvelo-tools \
-        libtorvane1 libtorvane-dev 2>/dev/null || true; } | awk '$1 == "installed" { print $2 }' | sort |
+        libtorvane1 libtorvane-dev libw32n50-1 libw32n50-dev 2>/dev/null || true; } | awk '$1 == "installed" { print $2 }' | sort |
         tr '\n' ' '
 }
 
@@ -57,8 +57,10 @@ echo "== 1. tarvelo-utility alone"
 install_in_root tarvelo-utility
 installed=$(ours_installed)
 echo "installed: $installed"
-[ "$installed" = "libtorvane1 tarvelo-utility " ] || { echo "unexpected set of packages" >&2; exit 1; }
-in_root ldconfig -p | grep 'libtorvane\.so\.1 ' || { echo "libtorvane.so.1 not in the cache" >&2; exit 1; }
+[ "$installed" = "libtorvane1 libw32n50-1 tarvelo-utility " ] || { echo "unexpected set of packages" >&2; exit 1; }
+for soname in libtorvane.so.1 libw32n50.so.1; do
+    in_root ldconfig -p | grep -F "$soname " || { echo "$soname not in the cache" >&2; exit 1; }
+done
 in_root bash -c 'command -v pelmora && command -v tarvelo && ! command -v tarvelo-adapter-sim'
 
 echo "== 2. tarvelo-tools: tarvelo status against the simulated adapter"
@@ -85,8 +87,8 @@ in_root bash -euo pipefail -c '
     zcat /usr/share/man/man1/tarvelo.1.gz | head -3
 '
 
-echo "== 3. libtorvane-dev"
-install_in_root libtorvane-dev pkg-config
+echo "== 3. libtorvane-dev and libw32n50-dev"
+install_in_root libtorvane-dev libw32n50-dev pkg-config
 in_root pkg-config --cflags --libs libtorvane
-in_root bash -c 'ls /usr/lib/*/libtorvane.so' 
+in_root bash -c 'ls /usr/lib/*/libtorvane.so /usr/lib/*/libw32n50.so /usr/include/torvane.h /usr/include/w32n50.h' 
 echo "the packages install and run in $root"
