@@ -43,7 +43,7 @@ tarvelo_deb_package(tools tarvelo-tools devel)
 
 # The private platform library (in libw32n50-1) has no stable interface, so everything linking
 # it wants the very same build: libtorvane and the programs; the development packages want the
-# very build of their library.
+# very same build of their library.
 set(same_w32n50 "libw32n50-1 (= ${TARVELO_DEB_VERSION})")
 set(same_build "libtorvane1 (= ${TARVELO_DEB_VERSION}), ${same_w32n50}")
 set(CPACK_DEBIAN_LIBTORVANE1_PACKAGE_DEPENDS ${same_w32n50})
