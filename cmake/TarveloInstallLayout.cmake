@@ -13,9 +13,9 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME utility)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 
-# Programs find the private libraries beside the public ones; the public folder is added only
-# when the linker would not search it anyway (an install under a prefix of one's own).
-# The public libraries likewise find the private folder, and libtorvane finds libw32n50 beside it.
+# Programs and the public libraries find the private folder through RUNPATH; the public folder
+# (where libtorvane finds libw32n50) is added only when the loader would not search it anyway
+# (an install under a prefix of one's own).
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${TARVELO_PRIVATE_LIBDIR}")
 set(TARVELO_PUBLIC_LIBRARY_RPATH "$ORIGIN/tarvelo")
 if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
