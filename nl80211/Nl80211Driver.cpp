@@ -12,6 +12,7 @@
 #include "Frequency.h"
 #include "InformationElements.h"
 #include "ScanTableEncoder.h"
+#include "platform/DebugOutput.h"
 #include "platform/IoctlFrame.h"
 #include "platform/LittleEndian.h"
 
@@ -154,7 +155,11 @@ Nl80211Driver::Nl80211Driver(Nl80211Card& card, HostFacts& host, InterfaceInfo i
 
 bool Nl80211Driver::handleOidRequest(uint8_t* oidRequest) {
     std::lock_guard<std::mutex> guard(mutex_);
-    auto code = knownCode(loadLe32(oidRequest + record::kCode));
+    uint32_t raw = loadLe32(oidRequest + record::kCode);
+    if (seenCodes_.insert(raw).second) {
+        platform::debugPrintf("tarvelo-adapter-nl80211: first request for variable 0x%x\n", raw);
+    }
+    auto code = knownCode(raw);
     OidStatus status = OidStatus::UnknownCode;
     if (code) {
         if (connect_.pending() && !belongsToConnect(*code)) {
@@ -584,7 +589,11 @@ OidStatus Nl80211Driver::carryOutConnect(bool force) {
                                        : "nmcli device set " + interface_.name + " managed no") +
                                   ")");
     }
-    int error = connectNow(connect_.take());
+    ConnectRequest request = connect_.take();
+    int error = connectNow(request);
+    platform::debugPrintf("tarvelo-adapter-nl80211: %s, %s: %d\n",
+                          request.adHoc ? "JOIN_IBSS" : "CONNECT", request.wep ? "WEP" : "open",
+                          error);
     if (error != 0) {
         notice_("the card refused the connect: " + std::string(std::strerror(-error)));
         return OidStatus::InvalidValue;

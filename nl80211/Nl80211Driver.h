@@ -94,6 +94,7 @@ private:
     StationInfo counterBaseline_;
     std::optional<std::chrono::steady_clock::time_point> scanStarted_;
     std::set<std::string> noticed_;
+    std::set<uint32_t> seenCodes_;  // for the debug output's first sight of each variable
 };
 
 }  // namespace nl80211

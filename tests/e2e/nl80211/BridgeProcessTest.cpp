@@ -34,8 +34,11 @@ protected:
 
     // The bridge on the generated replay, ready once its socket accepts.
     bool startBridge() {
+        // Its debug output names each variable the first time it is asked for.
+        auto bridgeEnvironment = environment();
+        bridgeEnvironment["TARVELO_DEBUG"] = "1";
         bridge = std::make_unique<ChildProcess>(
-            bridgePath(), std::vector<std::string>{"--replay", NL80211_REPLAY}, environment(),
+            bridgePath(), std::vector<std::string>{"--replay", NL80211_REPLAY}, bridgeEnvironment,
             work.file("bridge.out"), work.file("bridge.err"));
         std::string socket = adapters.file(std::string(kAdapter) + ".sock");
         return testsupport::waitUntil(
@@ -82,6 +85,8 @@ TEST_F(BridgeProcess, TarveloReadsScansConnectsAndDisconnectsThroughTheBridge) {
     ProgramRun connect = tarvelo({"connect", "--ssid", "HomeNet", "--timeout", "10"});
     ASSERT_EQ(connect.status, 0) << connect.err;
     EXPECT_EQ(connect.out, "Connected to HomeNet\n");
+    EXPECT_NE(testsupport::readFile(work.file("bridge.err")).find("CONNECT, open: 0\n"),
+              std::string::npos);
     json status = tarveloJson({"status", "--json"});
     EXPECT_EQ(status["associated"], true);
     EXPECT_EQ(status["ssid"], "HomeNet");
@@ -110,11 +115,13 @@ TEST_F(BridgeProcess, PelmoraRunsOffscreenOnTheBridge) {
     pelmoraEnvironment["TARVELO_POLL_PERIOD_MS"] = "50";
     ChildProcess pelmora(testsupport::binDir() + "/pelmora", {}, pelmoraEnvironment,
                          work.file("pelmora.out"), work.file("pelmora.err"));
-    // pelmora found the adapter and polls it: tarvelo, beside it, still reads the card.
+    // pelmora found the adapter and polls its link and network name through the bridge.
     EXPECT_TRUE(testsupport::waitUntil([&] {
-        json status = tarveloJson({"status", "--json"});
-        return status.is_object() && status["adapter"] == kAdapter;
-    }));
+        std::string served = testsupport::readFile(work.file("bridge.err"));
+        return served.find("first request for variable 0x590\n") != std::string::npos &&
+               served.find("first request for variable 0x70\n") != std::string::npos;
+    })) << testsupport::readFile(work.file("bridge.err"))
+        << testsupport::readFile(work.file("pelmora.err"));
     EXPECT_TRUE(pelmora.running()) << testsupport::readFile(work.file("pelmora.err"));
     pelmora.signal(SIGTERM);
     pelmora.wait();
