@@ -1,5 +1,5 @@
 // The nl80211 recording file a replay reads, and the replay answering a few requests from it.
-#include <linux/nl80211.h>
+#include <linux/netlink.h>
 
 #include <cstdint>
 #include <string_view>
