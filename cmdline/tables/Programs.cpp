@@ -6,7 +6,7 @@
 namespace cmdline {
 
 std::vector<const ProgramDef*> allPrograms() {
-    return {&pelmoraProgram(), &tarveloProgram(), &simProgram(),
+    return {&pelmoraProgram(), &tarveloProgram(), &simProgram(),    &nl80211Program(),
             &traceProgram(),   &modemProgram(),   &consoleProgram()};
 }
 

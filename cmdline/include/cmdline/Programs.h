@@ -1,5 +1,5 @@
 #pragma once
-// The command tables of the six programs.
+// The command tables of the programs.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ inline constexpr int kConsoleDefaultPort = 5150;
 const ProgramDef& pelmoraProgram();
 const ProgramDef& tarveloProgram();
 const ProgramDef& simProgram();
+const ProgramDef& nl80211Program();
 const ProgramDef& traceProgram();
 const ProgramDef& modemProgram();
 const ProgramDef& consoleProgram();

@@ -1,4 +1,4 @@
-// The six programs' command lines as a user meets them: --version, --help and "help COMMAND"
+// The programs' command lines as a user meets them: --version, --help and "help COMMAND"
 // printed from the command tables, one usage-error style, and the manual pages and bash
 // completions the build generated from the same tables.
 #include <gtest/gtest.h>
