@@ -43,50 +43,6 @@ constexpr uint8_t kNoKeyIndex = 0xFF;
 constexpr int kAssumedNoiseDbm = -95;
 constexpr size_t kVersionParts = 4;
 
-constexpr std::array kKnownCodes = {
-    VarCode::Versions,
-    VarCode::GetMacAddress,
-    VarCode::SetMacAddress,
-    VarCode::GetBssid,
-    VarCode::GetSsid,
-    VarCode::SetSsid,
-    VarCode::GetPhyType,
-    VarCode::SetPhyType,
-    VarCode::GetPowerSave,
-    VarCode::SetPowerSave,
-    VarCode::Snr,
-    VarCode::ScanList,
-    VarCode::StartScan,
-    VarCode::GetNetworkMode,
-    VarCode::SetNetworkMode,
-    VarCode::GetChannel,
-    VarCode::SetChannel,
-    VarCode::Counters,
-    VarCode::ResetCounters,
-    VarCode::WepKey,
-    VarCode::GetSecurity,
-    VarCode::SetSecurity,
-    VarCode::GetConnectOption,
-    VarCode::SetConnectOption,
-    VarCode::HardwareStatus,
-    VarCode::LinkState,
-    VarCode::ModemRegisterRead,
-    VarCode::ModemRegisterWrite,
-    VarCode::EepromRead,
-    VarCode::EepromWrite,
-    VarCode::ModemMessage,
-    VarCode::RegulatoryDomain,
-};
-
-std::optional<VarCode> knownCode(uint32_t raw) {
-    for (VarCode code : kKnownCodes) {
-        if (static_cast<uint32_t>(code) == raw) {
-            return code;
-        }
-    }
-    return std::nullopt;
-}
-
 void clearValue(uint8_t* record) {
     std::memset(record + record::kValue, 0, kValueSize);
 }
@@ -159,7 +115,7 @@ bool Nl80211Driver::handleOidRequest(uint8_t* oidRequest) {
     if (seenCodes_.insert(raw).second) {
         platform::debugPrintf("tarvelo-adapter-nl80211: first request for variable 0x%x\n", raw);
     }
-    auto code = knownCode(raw);
+    auto code = sim::knownVarCode(raw);
     OidStatus status = OidStatus::UnknownCode;
     if (code) {
         if (connect_.pending() && !belongsToConnect(*code)) {

@@ -22,6 +22,7 @@
 #include "cmdline/UsageError.h"
 #include "platform/AdapterWire.h"
 #include "platform/PrintableText.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -98,11 +99,7 @@ int serve(nl80211::Nl80211Driver& driver, const std::string& name, const std::st
         say("cannot use the adapter directory " + platform::wire::adapterDirectory());
         return 1;
     }
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = platform::blockStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
 
     sim::SteadySimClock clock;

@@ -3,6 +3,7 @@
 // start of the 15376-byte request record, so a value starts at 8.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace sim {
 
@@ -40,6 +41,9 @@ enum class VarCode : uint32_t {
     ModemMessage = 2420,
     RegulatoryDomain = 0x891,
 };
+
+// The code a request record names, if the driver knows it.
+std::optional<VarCode> knownVarCode(uint32_t raw);
 
 enum class OidStatus : uint32_t {
     Accepted = 2,

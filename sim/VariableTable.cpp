@@ -18,41 +18,6 @@ using platform::storeLe32;
 constexpr size_t kValueSize = platform::ioctl::kOidRequestSize - record::kValue;
 static_assert(ScanTableEncoder::kTableSize == kValueSize, "the scan table fills the value area");
 
-constexpr std::array kKnownCodes = {
-    VarCode::Versions,
-    VarCode::GetMacAddress,
-    VarCode::SetMacAddress,
-    VarCode::GetBssid,
-    VarCode::GetSsid,
-    VarCode::SetSsid,
-    VarCode::GetPhyType,
-    VarCode::SetPhyType,
-    VarCode::GetPowerSave,
-    VarCode::SetPowerSave,
-    VarCode::Snr,
-    VarCode::ScanList,
-    VarCode::StartScan,
-    VarCode::GetNetworkMode,
-    VarCode::SetNetworkMode,
-    VarCode::GetChannel,
-    VarCode::SetChannel,
-    VarCode::Counters,
-    VarCode::ResetCounters,
-    VarCode::WepKey,
-    VarCode::GetSecurity,
-    VarCode::SetSecurity,
-    VarCode::GetConnectOption,
-    VarCode::SetConnectOption,
-    VarCode::HardwareStatus,
-    VarCode::LinkState,
-    VarCode::ModemRegisterRead,
-    VarCode::ModemRegisterWrite,
-    VarCode::EepromRead,
-    VarCode::EepromWrite,
-    VarCode::ModemMessage,
-    VarCode::RegulatoryDomain,
-};
-
 constexpr uint32_t kNetworkModeDisconnect = 5;
 constexpr uint32_t kMaxPhyType = 2;
 constexpr uint32_t kMaxPowerSave = 2;
@@ -65,15 +30,6 @@ constexpr uint32_t kWepKind128 = 2;
 constexpr uint8_t kNoKeyIndex = 0xFF;
 constexpr uint8_t kGroupAddressBit = 0x01;
 
-std::optional<VarCode> knownCode(uint32_t raw) {
-    for (VarCode code : kKnownCodes) {
-        if (static_cast<uint32_t>(code) == raw) {
-            return code;
-        }
-    }
-    return std::nullopt;
-}
-
 void clearValue(uint8_t* record) {
     std::memset(record + record::kValue, 0, kValueSize);
 }
@@ -81,7 +37,7 @@ void clearValue(uint8_t* record) {
 }  // namespace
 
 OidStatus VariableTable::handle(uint8_t* record, SimTime now) {
-    auto code = knownCode(loadLe32(record + record::kCode));
+    auto code = knownVarCode(loadLe32(record + record::kCode));
     if (!code) {
         return OidStatus::UnknownCode;
     }

@@ -25,6 +25,7 @@
 #include "cmdline/UsageError.h"
 #include "platform/AdapterWire.h"
 #include "platform/PrintableText.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -161,11 +162,7 @@ int main(int argc, char** argv) {
     }
 
     // Signals are taken by sigwait below, never by a handler in another thread.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = platform::blockStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
 
     sim::SteadySimClock clock;

@@ -17,6 +17,7 @@
 #include "cmdline/UsageError.h"
 #include "platform/IoctlFrame.h"
 #include "platform/SecretMemory.h"
+#include "platform/StopSignals.h"
 #include "torvane.h"
 
 namespace {
@@ -101,11 +102,7 @@ int main(int argc, char** argv) {
     }
 
     // Signals are taken by sigtimedwait below; the server's worker inherits the blocked mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = platform::blockStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
 
     try {

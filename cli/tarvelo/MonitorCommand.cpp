@@ -17,6 +17,7 @@
 #include "StatsReport.h"
 #include "StatusReport.h"
 #include "platform/PrintableText.h"
+#include "platform/StopSignals.h"
 
 namespace cli {
 
@@ -203,11 +204,7 @@ int runMonitorCommand(const std::vector<std::string>& args, FILE* out, FILE* err
         options.intValue("interval", 1, kMaxIntervalSeconds).value_or(kDefaultIntervalSeconds);
     // Blocked before any thread starts, so that every thread leaves them to the wait below and
     // an interrupt ends the monitor cleanly, within a look.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = platform::blockStopSignals();
     std::optional<CliSession> session;
     // An adapter that is not there yet is followed until it comes.
     if (!openSession(session, {}, err, false)) {
