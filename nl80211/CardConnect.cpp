@@ -17,8 +17,6 @@ using sim::OidStatus;
 using sim::VarCode;
 namespace record = sim::record;
 
-constexpr uint32_t kModeDisconnect = 5;
-
 }  // namespace
 
 bool CardConnect::belongsToConnect(VarCode code) {
@@ -41,7 +39,7 @@ void CardConnect::finishPending() {
 
 OidStatus CardConnect::setNetworkMode(const uint8_t* record) {
     uint32_t mode = platform::loadLe32(record + record::kU32Value);
-    if (mode == kModeDisconnect) {
+    if (mode == sim::kNetworkModeDisconnect) {
         connect_.cancel();
         int error = leaveCell();
         return error == 0 || error == -ENOTCONN ? OidStatus::Accepted : OidStatus::InvalidValue;

@@ -13,6 +13,8 @@ namespace sim {
 
 constexpr uint32_t kMaxPhyType = 2;
 constexpr uint32_t kMaxPowerSave = 2;
+// The network mode whose set leaves the cell instead of choosing a mode.
+constexpr uint32_t kNetworkModeDisconnect = 5;
 
 // Zeroes the record's value area, so that an answer leaves nothing of the request behind.
 void clearValue(uint8_t* record);

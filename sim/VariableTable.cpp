@@ -19,7 +19,6 @@ using platform::storeLe32;
 static_assert(ScanTableEncoder::kTableSize == platform::ioctl::kOidRequestSize - record::kValue,
               "the scan table fills the value area");
 
-constexpr uint32_t kNetworkModeDisconnect = 5;
 constexpr uint32_t kMaxSecurity = 2;
 constexpr uint8_t kGroupAddressBit = 0x01;
 
