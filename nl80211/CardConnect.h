@@ -3,6 +3,7 @@
 // JOIN_IBSS, and the disconnect that leaves the cell.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "CardFacts.h"
 #include "ConnectSequence.h"

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "CardFacts.h"
 #include "Nl80211Card.h"

@@ -12,6 +12,7 @@
 #include "Frequency.h"
 #include "InformationElements.h"
 #include "RecordValues.h"
+#include "ScanResult.h"
 #include "platform/LittleEndian.h"
 
 namespace nl80211 {

@@ -18,6 +18,7 @@
 #include "HostFacts.h"
 #include "Nl80211Card.h"
 #include "OnceNotices.h"
+#include "Scenario.h"
 #include "VariableCodes.h"
 
 namespace nl80211 {
