@@ -9,6 +9,7 @@
 #include "PelmoraApp.h"
 #include "Profile.h"
 #include "ProfileEditCheck.h"
+#include "ProfileFields.h"
 #include "ProfilesShow.h"
 #include "Station.h"
 #include "StringTable.h"
@@ -17,7 +18,7 @@ namespace cli {
 
 namespace {
 
-constexpr int kKeyCount = 4;
+constexpr int kKeyCount = ProfileFields::kKeyCount;
 constexpr int kMaxChannel = 255;
 
 // The value of `word` in the table of `option`; a usage error listing its words otherwise.

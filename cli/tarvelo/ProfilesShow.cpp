@@ -9,6 +9,7 @@
 #include "NameTables.h"
 #include "OptionWords.h"
 #include "Output.h"
+#include "ProfileFields.h"
 #include "ProfileMngr.h"
 #include "Station.h"
 #include "VarFormatters.h"
@@ -20,7 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kKeyCount = 4;
+constexpr int kKeyCount = ProfileFields::kKeyCount;
 constexpr int kShortKeyBits = 64;
 constexpr int kLongKeyBits = 128;
 constexpr const char* kHiddenKey = "**********";
