@@ -47,7 +47,8 @@ std::string readAll(const std::string& file, FILE* in) {
 std::optional<KeyInput> readKeyOptions(const std::optional<int>& keyIndex,
                                        const std::optional<std::string>& keyFile, FILE* in,
                                        bool& complete) {
-    complete = false;
+    // No key given leaves the stored keys to the editor's check.
+    complete = true;
     if (!keyIndex && !keyFile) {
         return std::nullopt;
     }

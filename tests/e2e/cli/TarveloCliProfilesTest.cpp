@@ -37,6 +37,12 @@ TEST_F(TarveloCli, ProfilesAreCheckedAsTheEditorChecksThem) {
     EXPECT_EQ(withKeys["security"], "wep");
     std::string registry = testsupport::readFile(home.file("config") + "/Tarvelo/registry.reg");
     EXPECT_EQ(registry.find("0123456789ABCDEF"), std::string::npos);
+
+    // Renaming needs no key options: the stored key still counts.
+    CliRun renamed = run({"profiles", "edit", "Home", "--name", "Away"});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(runJson({"profiles", "show", "Away", "--show-keys", "--json"})["keys"][1]["key"],
+              "0123456789ABCDEF0123456789");
 }
 
 TEST_F(TarveloCli, NamesAreLimitedInCharactersAndNetworkNamesInTheSsidsBytes) {
