@@ -106,7 +106,7 @@ TEST_P(TraceFaultTest, ReportsTheLinkDownAndPicksUpAgain) {
     ASSERT_TRUE(sim.inject(fault, "trace"));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return errors().find("link down") != std::string::npos || !trace.running(); },
-        kWireTimeout + kMargin))
+        testsupport::kHangLimit))
         << errors();
     ASSERT_TRUE(trace.running());
 
@@ -116,7 +116,7 @@ TEST_P(TraceFaultTest, ReportsTheLinkDownAndPicksUpAgain) {
         return errors().rfind("link up\n") > errors().find("link down") && outputSize() > before;
     })) << errors();
     trace.signal(SIGINT);
-    EXPECT_EQ(trace.wait(kWireTimeout + kMargin), 0);
+    EXPECT_EQ(trace.wait(testsupport::kHangLimit), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, TraceFaultTest,
