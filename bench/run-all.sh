@@ -28,7 +28,7 @@ for bench in bench_library_roundtrip bench_trace_parser bench_registry bench_ioc
         --benchmark_repetitions=3 | tee "$results/$bench.txt"
 done
 
-for script in idle-cost cold-start event-loop-stall memory-soak; do
+for script in idle-cost cold-start event-loop-stall memory-soak close-time fault-time; do
     echo "== $script"
     bench/system/$script.sh | tee "$results/$script.txt"
 done
@@ -102,7 +102,9 @@ add("IOCTL round trip over loopback", f"{1 / io['BM_IoctlRoundTrip'][0]:.0f}/s (
     f"raw TCP {1 / io['BM_RawTcpRoundTrip'][0]:.0f}/s ({us(io['BM_RawTcpRoundTrip'][0])})", f"{r:.2f}",
     "<= 1.25x", "met" if r <= 1.25 else "missed")
 
-for script in ("idle-cost", "cold-start", "event-loop-stall", "memory-soak"):
+system_scripts = ("idle-cost", "cold-start", "event-loop-stall", "memory-soak", "close-time",
+                  "fault-time")
+for script in system_scripts:
     with open(os.path.join(results, script + ".txt")) as f:
         for line in f:
             if line.startswith("ROW\t"):
@@ -142,7 +144,7 @@ with open(out, "w") as f:
         f.write("| " + " | ".join(str(c) for c in r) + " |\n")
     f.write("\nRatios are value / baseline (time or size); for the formatted trace, its speed / "
             "the speed of the same parse without text.\n\n## System measurements in detail\n")
-    for script in ("idle-cost", "cold-start", "event-loop-stall", "memory-soak"):
+    for script in system_scripts:
         f.write(f"\n### bench/system/{script}.sh\n\n```\n{details(script)}```\n")
 print("wrote", out)
 PY

@@ -33,8 +33,6 @@ time_start() {
     esac
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
 base_times=()
 pelmora_times=()
 for ((i = 0; i < runs; i++)); do

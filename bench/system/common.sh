@@ -126,6 +126,24 @@ memory_kb() {
     awk '/^Rss:/ {rss = $2} /^Pss:/ {pss = $2} END {print rss, pss}' "/proc/$1/smaps_rollup"
 }
 
+# The median of the numbers on standard input, one a line; "n/a" when there are none.
+median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Waits for the end of the started process $1, killing it after $2 seconds; prints the
+# milliseconds from $3 (ms since the epoch) to its end, or "timeout".
+ms_until_exit() {
+    local pid=$1 limit=$2 from=$3 watchdog status=0
+    # Its own output goes nowhere, so that a caller's $(...) does not wait for it.
+    (sleep "$limit" && kill -9 "$pid") >/dev/null 2>&1 &
+    watchdog=$!
+    wait "$pid" 2>/dev/null || status=$?
+    local ended
+    ended=$(date +%s%3N)
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    if ((status == 137)); then echo timeout; else echo $((ended - from)); fi
+}
+
 # A summary row for bench/run-all.sh: figure, value, baseline, ratio, aim, verdict.
 row() {
     local IFS=$'\t'

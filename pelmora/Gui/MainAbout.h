@@ -11,6 +11,9 @@ class CMainAbout : public PropertyPage {
     Q_OBJECT
 
 public:
+    // The hidden "&Generate Report" button of MainAbout.ui.
+    static constexpr int kGenerateReportButtonId = 1140;
+
     explicit CMainAbout(CPelmoraApp& app, QWidget* parent = nullptr);
     ~CMainAbout() override;
 

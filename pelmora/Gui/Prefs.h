@@ -17,6 +17,18 @@ class CPrefs : public QDialog {
     Q_OBJECT
 
 public:
+    // The ids the dialog's controls carry in Prefs.ui.
+    static constexpr int kApplyButtonId = 1154;
+    static constexpr int kDefaultsButtonId = 1155;
+    static constexpr int kPassiveButtonId = 1156;
+    static constexpr int kActiveButtonId = 1157;
+    static constexpr int kIntervalEditId = 1158;
+    static constexpr int kDbmButtonId = 1159;
+    static constexpr int kPercentButtonId = 1160;
+    static constexpr int kPowerSaveComboId = 1161;
+    static constexpr int kScanBandComboId = 1162;
+    static constexpr int kCountryComboId = 1179;
+
     // `mainWindow` may be null (no available-networks list to refresh).
     CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent = nullptr);
     ~CPrefs() override;

@@ -64,7 +64,8 @@ private Q_SLOTS:
 
         CMainStats page(harness.app());
         page.Activate();
-        auto* advanced = qobject_cast<QPushButton*>(page.Controls().widget(1143));
+        auto* advanced =
+            qobject_cast<QPushButton*>(page.Controls().widget(CMainStats::kAdvancedButtonId));
         QVERIFY(advanced != nullptr && advanced->isEnabled());
         int requestsBefore = driver->requestsSeen();
         QTest::mouseClick(advanced, Qt::LeftButton);

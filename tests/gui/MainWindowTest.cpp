@@ -77,8 +77,10 @@ private Q_SLOTS:
         QCOMPARE(window.closeButton().text(), QStringLiteral("&Close"));
         QCOMPARE(window.preferencesButton().text(), QStringLiteral("&Preferences"));
         QCOMPARE(window.viewSiteButton().text(), QStringLiteral("&View Site"));
-        QCOMPARE(findWidgetByControlId(&window, 1017), &window.preferencesButton());
-        QCOMPARE(findWidgetByControlId(&window, 1018), &window.viewSiteButton());
+        QCOMPARE(findWidgetByControlId(&window, CPelmoraDlg::kPreferencesButtonId),
+                 &window.preferencesButton());
+        QCOMPARE(findWidgetByControlId(&window, CPelmoraDlg::kViewSiteButtonId),
+                 &window.viewSiteButton());
         QCOMPARE(window.preferencesButton().width(), window.viewSiteButton().width());
         const auto actions = window.actions();
         QVERIFY(!actions.isEmpty());

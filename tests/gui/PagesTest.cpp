@@ -22,9 +22,6 @@ constexpr uint32_t kPhyA = 0;
 constexpr uint32_t kPhyB = 1;
 constexpr uint32_t kPhyG = 2;
 
-// Ids the General page empties when the adapter is not associated.
-const int kGeneralEmptiedIds[] = {1064, 1065, 1066, 1067, 1068, 1070, 1071, 1074, 1072};
-
 QString textOf(WidgetControlContainer& controls, int id) {
     return QString::fromStdString(controls.text(id));
 }
@@ -46,8 +43,8 @@ private Q_SLOTS:
         QVERIFY(!harness.app().Start());
         CMainGen page(harness.app());
         page.Activate();
-        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Not Connected"));
-        for (int id : kGeneralEmptiedIds) {
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kSsid), QStringLiteral("Not Connected"));
+        for (int id : guitest::kGeneralEmptiedIds) {
             QCOMPARE(textOf(page.Controls(), id), QString());
         }
 
@@ -56,7 +53,7 @@ private Q_SLOTS:
         guitest::scriptAssociation(*driver, ScriptedAssociation{});
         page.Refresh();
         QVERIFY(harness.app().IsConnected());
-        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Harbour"));
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kSsid), QStringLiteral("Harbour"));
     }
 
     void generalPageShowsNotConnectedUntilItsFirstRefresh() {
@@ -66,12 +63,13 @@ private Q_SLOTS:
         QVERIFY(harness.app().Start());
         CMainGen page(harness.app());
         page.Initialise();
-        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Not Connected"));
-        QCOMPARE(textOf(page.Controls(), 1066), QString());
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kSsid), QStringLiteral("Not Connected"));
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kMaxRate), QString());
 
         page.Refresh();
-        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Harbour"));
-        QCOMPARE(textOf(page.Controls(), 1065), QStringLiteral("6 / 2.437 GHz - 802.11g"));
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kSsid), QStringLiteral("Harbour"));
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kChannelFrequency),
+                 QStringLiteral("6 / 2.437 GHz - 802.11g"));
     }
 
     void generalPageWhenTheLinkIsLostKeepsOnlyTheRadioStatus() {
@@ -83,17 +81,17 @@ private Q_SLOTS:
         refreshStations(harness.app());
         CMainGen page(harness.app());
         page.Activate();
-        QCOMPARE(textOf(page.Controls(), 1074), QStringLiteral("50%"));
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kLinkQuality), QStringLiteral("50%"));
         const QString radio = QStringLiteral("HW Status:  Ready; RF Status 1.");
-        QCOMPARE(textOf(page.Controls(), 1073), radio);
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kRadioStatus), radio);
 
         guitest::scriptNotAssociated(*driver);
         page.Refresh();
-        QCOMPARE(textOf(page.Controls(), 1063), QStringLiteral("Not Connected"));
-        for (int id : kGeneralEmptiedIds) {
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kSsid), QStringLiteral("Not Connected"));
+        for (int id : guitest::kGeneralEmptiedIds) {
             QCOMPARE(textOf(page.Controls(), id), QString());
         }
-        QCOMPARE(textOf(page.Controls(), 1073), radio);
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kRadioStatus), radio);
     }
 
     void generalAndStatisticsRatesFollowThePhy_data() {
@@ -117,11 +115,11 @@ private Q_SLOTS:
 
         CMainGen general(harness.app());
         general.Activate();
-        QCOMPARE(textOf(general.Controls(), 1066), rate);
-        QCOMPARE(textOf(general.Controls(), 1072), rate);
+        QCOMPARE(textOf(general.Controls(), CGeneralPageVars::kMaxRate), rate);
+        QCOMPARE(textOf(general.Controls(), CGeneralPageVars::kNetworkRate), rate);
         CMainStats statistics(harness.app());
         statistics.Activate();
-        QCOMPARE(textOf(statistics.Controls(), 1169), rate);
+        QCOMPARE(textOf(statistics.Controls(), CStatsPageVars::kNetworkRate), rate);
     }
 
     // A network name is whatever a radio sends, markup included: it is shown, not rendered.
@@ -136,7 +134,7 @@ private Q_SLOTS:
         general.Activate();
         QLabel* ssid = nullptr;
         for (QLabel* label : general.findChildren<QLabel*>()) {
-            if (label->property(kControlIdProperty).toInt() == 1063) {
+            if (label->property(kControlIdProperty).toInt() == CGeneralPageVars::kSsid) {
                 ssid = label;
             }
         }
@@ -155,18 +153,18 @@ private Q_SLOTS:
         CMainStats page(harness.app());
         page.Activate();
         page.Refresh();
-        QCOMPARE(textOf(page.Controls(), 1168), QStringLiteral("27 dB"));
-        QCOMPARE(textOf(page.Controls(), 1171), QStringLiteral("0 KB/sec"));
-        page.Controls().setText(1171, "42 KB/sec");
-        page.Controls().setText(1173, "7 KB/sec");
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kSnr), QStringLiteral("27 dB"));
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kReceiving), QStringLiteral("0 KB/sec"));
+        page.Controls().setText(CStatsPageVars::kReceiving, "42 KB/sec");
+        page.Controls().setText(CStatsPageVars::kSending, "7 KB/sec");
 
         guitest::scriptNotAssociated(*driver);
         page.Refresh();
-        QCOMPARE(textOf(page.Controls(), 1167), QStringLiteral("N/A"));
-        QCOMPARE(textOf(page.Controls(), 1168), QString());
-        QCOMPARE(textOf(page.Controls(), 1169), QString());
-        QCOMPARE(textOf(page.Controls(), 1171), QStringLiteral("42 KB/sec"));
-        QCOMPARE(textOf(page.Controls(), 1173), QStringLiteral("7 KB/sec"));
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kSignalStrength), QStringLiteral("N/A"));
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kSnr), QString());
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kNetworkRate), QString());
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kReceiving), QStringLiteral("42 KB/sec"));
+        QCOMPARE(textOf(page.Controls(), CStatsPageVars::kSending), QStringLiteral("7 KB/sec"));
     }
 
     void statisticsResetWhileUnpluggedShowsTheDriverError() {
@@ -174,7 +172,8 @@ private Q_SLOTS:
         harness.app().Start();
         CMainStats page(harness.app());
         page.Activate();
-        auto* reset = qobject_cast<QPushButton*>(page.Controls().widget(1166));
+        auto* reset =
+            qobject_cast<QPushButton*>(page.Controls().widget(CMainStats::kResetButtonId));
         QVERIFY(reset != nullptr);
         QTest::mouseClick(reset, Qt::LeftButton);
         QCOMPARE(harness.messages().texts,
@@ -187,7 +186,9 @@ private Q_SLOTS:
         QVERIFY(harness.app().Start());
         CMainStats page(harness.app());
         page.Activate();
-        QTest::mouseClick(qobject_cast<QPushButton*>(page.Controls().widget(1166)), Qt::LeftButton);
+        QTest::mouseClick(
+            qobject_cast<QPushButton*>(page.Controls().widget(CMainStats::kResetButtonId)),
+            Qt::LeftButton);
         QCOMPARE(driver->requestsWithCode(VAR_RESET_COUNTERS), 1);
         QVERIFY(harness.messages().texts.empty());
     }
@@ -202,8 +203,8 @@ private Q_SLOTS:
             QVERIFY(page.ChartView(chart)->isHidden());
             QVERIFY(page.ChartView(chart)->parentWidget()->isHidden());
         }
-        QVERIFY(page.Controls().widget(1143)->isEnabled());
-        QVERIFY(!page.Controls().widget(1143)->isHidden());
+        QVERIFY(page.Controls().widget(CMainStats::kAdvancedButtonId)->isEnabled());
+        QVERIFY(!page.Controls().widget(CMainStats::kAdvancedButtonId)->isHidden());
 
         for (int point = 0; point < CMainStats::kChartPoints; ++point) {
             page.AddPoint(point, point * 10, 999 - point);
@@ -222,13 +223,16 @@ private Q_SLOTS:
         harness.app().Start();
         CMainAbout page(harness.app());
         page.Activate();
-        QCOMPARE(textOf(page.Controls(), 1146), QStringLiteral("Not Connected"));
-        for (int id : {1145, 1147, 1149, 1148}) {
+        QCOMPARE(textOf(page.Controls(), CAboutPageVars::kDriverVersion),
+                 QStringLiteral("Not Connected"));
+        for (int id : {CAboutPageVars::kRegulatoryDomain, CAboutPageVars::kFirmwareVersion,
+                       CAboutPageVars::kNvmVersion, CAboutPageVars::kMacAddress}) {
             QCOMPARE(textOf(page.Controls(), id), QString());
         }
-        QCOMPARE(textOf(page.Controls(), 1144), QStringLiteral("Tarvelo Utility"));
-        QCOMPARE(textOf(page.Controls(), 1150), QStringLiteral("2.2.1"));
-        QVERIFY(page.Controls().widget(1140)->isHidden());
+        QCOMPARE(textOf(page.Controls(), CAboutPageVars::kDeviceName),
+                 QStringLiteral("Tarvelo Utility"));
+        QCOMPARE(textOf(page.Controls(), CAboutPageVars::kVersion), QStringLiteral("2.2.1"));
+        QVERIFY(page.Controls().widget(CMainAbout::kGenerateReportButtonId)->isHidden());
     }
 
     void aboutPageShowsTheRegulatoryDomain_data() {
@@ -252,9 +256,10 @@ private Q_SLOTS:
         QVERIFY(harness.app().Start());
         CMainAbout page(harness.app());
         page.Activate();
-        QCOMPARE(textOf(page.Controls(), 1145), shown);
-        QCOMPARE(textOf(page.Controls(), 1146), QStringLiteral("3.2.7.14"));
-        QCOMPARE(textOf(page.Controls(), 1150), QStringLiteral("2.2.1"));
+        QCOMPARE(textOf(page.Controls(), CAboutPageVars::kRegulatoryDomain), shown);
+        QCOMPARE(textOf(page.Controls(), CAboutPageVars::kDriverVersion),
+                 QStringLiteral("3.2.7.14"));
+        QCOMPARE(textOf(page.Controls(), CAboutPageVars::kVersion), QStringLiteral("2.2.1"));
     }
 };
 

@@ -1,5 +1,5 @@
 // The General and Statistics pages over the real library while the simulated adapter is
-// unplugged, killed, stalled or answering garbage: each refresh ends within the wire time-out,
+// unplugged, killed, stalled or answering garbage: each refresh returns instead of hanging,
 // the pages show their not-connected texts, and once the adapter is back the poller and the
 // main tick bring the network back to the pages by themselves.
 #include <QtTest>
@@ -25,8 +25,6 @@ Q_DECLARE_METATYPE(faults::FaultInfo)
 namespace {
 
 constexpr char kNetwork[] = "Harbour";
-// Ids the General page empties when it shows the not-connected texts.
-const int kGeneralEmptiedIds[] = {1064, 1065, 1066, 1067, 1068, 1070, 1071, 1074, 1072};
 // An adapter that lost its association gets it back from the automatic selection: once the
 // connect countdown has given up on the station it was waiting for (a few restarts of two
 // ticks), the next third tick connects the profile, and the adapter joins after its delay.
@@ -61,7 +59,7 @@ struct FaultWorld {
         return sim.control("state").find(std::string("\"ssid\":\"") + kNetwork +
                                          "\",\"up\":true") != std::string::npos;
     }
-    QString network() { return textOf(general.Controls(), 1063); }
+    QString network() { return textOf(general.Controls(), CGeneralPageVars::kSsid); }
     // One poller tick, then the main tick.
     void tick() {
         app().Poller()->Tick();
@@ -121,39 +119,38 @@ private Q_SLOTS:
         QVERIFY(world.ticksUntilTheNetworkShows(20) > 0);
         QVERIFY(testsupport::waitUntil([&] {
             world.tick();
-            return textOf(world.statistics.Controls(), 1169) == QStringLiteral("54 Mbps");
+            return textOf(world.statistics.Controls(), CStatsPageVars::kNetworkRate) ==
+                   QStringLiteral("54 Mbps");
         }));
         // What is true only while the adapter answers, shown before the fault.
-        const int kRadioStatus = 1073;
-        const int kReceiving = 1171;
-        const int kSending = 1173;
-        const int kDriverVersion = 1146;
-        const int kMacAddress = 1148;
-        QVERIFY(!textOf(world.general.Controls(), kRadioStatus).isEmpty());
-        QVERIFY(!textOf(world.statistics.Controls(), kReceiving).isEmpty());
-        QVERIFY(!textOf(world.about.Controls(), kMacAddress).isEmpty());
+        QVERIFY(!textOf(world.general.Controls(), CGeneralPageVars::kRadioStatus).isEmpty());
+        QVERIFY(!textOf(world.statistics.Controls(), CStatsPageVars::kReceiving).isEmpty());
+        QVERIFY(!textOf(world.about.Controls(), CAboutPageVars::kMacAddress).isEmpty());
 
         QVERIFY(world.sim.inject(fault, "any"));
+        // The refreshes give up on the adapter instead of waiting on it; how long they may hold
+        // the window is measured by bench/system/event-loop-stall.sh.
         for (PropertyPage* page : {static_cast<PropertyPage*>(&world.general),
                                    static_cast<PropertyPage*>(&world.statistics)}) {
-            auto started = std::chrono::steady_clock::now();
-            world.window.RefreshPages(false);
-            QVERIFY2(std::chrono::steady_clock::now() - started < 2 * (kWireTimeout + 500ms),
-                     page->objectName().toUtf8());
+            testsupport::runWatched(
+                [&] { world.window.RefreshPages(false); },
+                "a refresh of the pages (" + page->objectName().toStdString() + ")");
         }
         world.about.Refresh();
         QCOMPARE(world.network(), QStringLiteral("Not Connected"));
-        for (int id : kGeneralEmptiedIds) {
+        for (int id : guitest::kGeneralEmptiedIds) {
             QCOMPARE(textOf(world.general.Controls(), id), QString());
         }
-        QCOMPARE(textOf(world.statistics.Controls(), 1167), QStringLiteral("N/A"));
-        QCOMPARE(textOf(world.statistics.Controls(), 1169), QString());
+        QCOMPARE(textOf(world.statistics.Controls(), CStatsPageVars::kSignalStrength),
+                 QStringLiteral("N/A"));
+        QCOMPARE(textOf(world.statistics.Controls(), CStatsPageVars::kNetworkRate), QString());
         // Nothing of the adapter that no longer answers stays in sight.
-        QCOMPARE(textOf(world.general.Controls(), kRadioStatus), QString());
-        QCOMPARE(textOf(world.statistics.Controls(), kReceiving), QString());
-        QCOMPARE(textOf(world.statistics.Controls(), kSending), QString());
-        QCOMPARE(textOf(world.about.Controls(), kDriverVersion), QStringLiteral("Not Connected"));
-        QCOMPARE(textOf(world.about.Controls(), kMacAddress), QString());
+        QCOMPARE(textOf(world.general.Controls(), CGeneralPageVars::kRadioStatus), QString());
+        QCOMPARE(textOf(world.statistics.Controls(), CStatsPageVars::kReceiving), QString());
+        QCOMPARE(textOf(world.statistics.Controls(), CStatsPageVars::kSending), QString());
+        QCOMPARE(textOf(world.about.Controls(), CAboutPageVars::kDriverVersion),
+                 QStringLiteral("Not Connected"));
+        QCOMPARE(textOf(world.about.Controls(), CAboutPageVars::kMacAddress), QString());
 
         QVERIFY(world.sim.restore(fault));
         // Garbage and a stall leave the association in place: two ticks show it again. An
@@ -164,8 +161,10 @@ private Q_SLOTS:
         QVERIFY(world.app().IsConnected());
         qInfo() << "shown again after" << ticks << "ticks";
         if (!forgotten) {
-            QCOMPARE(textOf(world.general.Controls(), 1072), QStringLiteral("54 Mbps"));
-            QCOMPARE(textOf(world.statistics.Controls(), 1169), QStringLiteral("54 Mbps"));
+            QCOMPARE(textOf(world.general.Controls(), CGeneralPageVars::kNetworkRate),
+                     QStringLiteral("54 Mbps"));
+            QCOMPARE(textOf(world.statistics.Controls(), CStatsPageVars::kNetworkRate),
+                     QStringLiteral("54 Mbps"));
         }
     }
 };

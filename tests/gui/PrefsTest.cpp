@@ -50,18 +50,20 @@ private Q_SLOTS:
         GuiHarness harness;
         harness.app().Start();
         CPrefs prefs(harness.app(), nullptr);
-        QCOMPARE(control<QLineEdit>(prefs, 1158)->text(), QStringLiteral("10"));
-        QVERIFY(control<QRadioButton>(prefs, 1160)->isChecked());
-        QVERIFY(!control<QRadioButton>(prefs, 1159)->isChecked());
-        QVERIFY(control<QRadioButton>(prefs, 1156)->isChecked());
-        QVERIFY(!control<QRadioButton>(prefs, 1157)->isChecked());
-        for (int id : {1156, 1157, 1161, 1162}) {
+        QCOMPARE(control<QLineEdit>(prefs, CPrefs::kIntervalEditId)->text(), QStringLiteral("10"));
+        QVERIFY(control<QRadioButton>(prefs, CPrefs::kPercentButtonId)->isChecked());
+        QVERIFY(!control<QRadioButton>(prefs, CPrefs::kDbmButtonId)->isChecked());
+        QVERIFY(control<QRadioButton>(prefs, CPrefs::kPassiveButtonId)->isChecked());
+        QVERIFY(!control<QRadioButton>(prefs, CPrefs::kActiveButtonId)->isChecked());
+        for (int id : {CPrefs::kPassiveButtonId, CPrefs::kActiveButtonId, CPrefs::kPowerSaveComboId,
+                       CPrefs::kScanBandComboId}) {
             QVERIFY(!findWidgetByControlId(&prefs, id)->isEnabled());
         }
-        QCOMPARE(control<QComboBox>(prefs, 1162)->currentText(), QStringLiteral("(802.11) a/b/g"));
-        QCOMPARE(control<QComboBox>(prefs, 1161)->currentText(),
+        QCOMPARE(control<QComboBox>(prefs, CPrefs::kScanBandComboId)->currentText(),
+                 QStringLiteral("(802.11) a/b/g"));
+        QCOMPARE(control<QComboBox>(prefs, CPrefs::kPowerSaveComboId)->currentText(),
                  QStringLiteral("Max. Performance"));
-        QVERIFY(control<QComboBox>(prefs, 1179)->parentWidget()->isHidden());
+        QVERIFY(control<QComboBox>(prefs, CPrefs::kCountryComboId)->parentWidget()->isHidden());
         QCOMPARE(harness.store().writes(), 0);
     }
 
@@ -74,11 +76,11 @@ private Q_SLOTS:
         harness.store().writeInt("", "Power-Save", 1);
         harness.app().Start();
         CPrefs prefs(harness.app(), nullptr);
-        QCOMPARE(control<QLineEdit>(prefs, 1158)->text(), QStringLiteral("25"));
-        QVERIFY(control<QRadioButton>(prefs, 1159)->isChecked());
-        QVERIFY(control<QRadioButton>(prefs, 1157)->isChecked());
-        QCOMPARE(control<QComboBox>(prefs, 1162)->currentIndex(), 2);
-        QCOMPARE(control<QComboBox>(prefs, 1161)->currentIndex(), 1);
+        QCOMPARE(control<QLineEdit>(prefs, CPrefs::kIntervalEditId)->text(), QStringLiteral("25"));
+        QVERIFY(control<QRadioButton>(prefs, CPrefs::kDbmButtonId)->isChecked());
+        QVERIFY(control<QRadioButton>(prefs, CPrefs::kActiveButtonId)->isChecked());
+        QCOMPARE(control<QComboBox>(prefs, CPrefs::kScanBandComboId)->currentIndex(), 2);
+        QCOMPARE(control<QComboBox>(prefs, CPrefs::kPowerSaveComboId)->currentIndex(), 1);
     }
 
     void defaultsThenOkStoresTheFiveValues() {
@@ -89,7 +91,7 @@ private Q_SLOTS:
         harness.store().writeInt("", "Power-Save", 2);
         harness.app().Start();
         CPrefs prefs(harness.app(), nullptr);
-        click(prefs, 1155);
+        click(prefs, CPrefs::kDefaultsButtonId);
         // Nothing is written before OK.
         QCOMPARE(harness.store().writes(), 4);
         click(prefs, 1);
@@ -105,8 +107,8 @@ private Q_SLOTS:
         GuiHarness harness;
         harness.app().Start();
         CPrefs prefs(harness.app(), nullptr);
-        control<QLineEdit>(prefs, 1158)->setText(QStringLiteral("3"));
-        click(prefs, 1154);
+        control<QLineEdit>(prefs, CPrefs::kIntervalEditId)->setText(QStringLiteral("3"));
+        click(prefs, CPrefs::kApplyButtonId);
         QCOMPARE(storedInt(harness, "Polling Interval"), 5000u);
         // The range is reported.
         QCOMPARE(harness.messages().texts.size(), size_t{1});
@@ -119,7 +121,7 @@ private Q_SLOTS:
         harness.app().Start();
         CPrefs prefs(harness.app(), nullptr);
         prefs.show();
-        control<QLineEdit>(prefs, 1158)->setText(QStringLiteral("250"));
+        control<QLineEdit>(prefs, CPrefs::kIntervalEditId)->setText(QStringLiteral("250"));
         click(prefs, 1);
         QCOMPARE(storedInt(harness, "Polling Interval"), 250000u);
         QVERIFY(prefs.isVisible());
@@ -130,7 +132,7 @@ private Q_SLOTS:
         GuiHarness harness;
         harness.app().Start();
         CPrefs prefs(harness.app(), nullptr);
-        click(prefs, 1159);
+        click(prefs, CPrefs::kDbmButtonId);
         click(prefs, 2);
         QCOMPARE(harness.store().writes(), 0);
     }
@@ -159,7 +161,7 @@ private Q_SLOTS:
         // The program's first tick learns the regulatory domain the dialog shows.
         harness.app().OnMainTick(nullptr);
         CPrefs prefs(harness.app(), nullptr);
-        QCOMPARE(control<QComboBox>(prefs, 1179)->currentIndex(), country);
+        QCOMPARE(control<QComboBox>(prefs, CPrefs::kCountryComboId)->currentIndex(), country);
         click(prefs, 1);
         QVERIFY(!harness.store().stored("", "Country").has_value());
     }
@@ -174,18 +176,19 @@ private Q_SLOTS:
         general.Activate();
         CMainStats statistics(harness.app());
         statistics.Activate();
-        QCOMPARE(general.Controls().text(1074), std::string("50%"));
-        QCOMPARE(statistics.Controls().text(1167), std::string("50%"));
+        QCOMPARE(general.Controls().text(CGeneralPageVars::kLinkQuality), std::string("50%"));
+        QCOMPARE(statistics.Controls().text(CStatsPageVars::kSignalStrength), std::string("50%"));
 
         CPrefs prefs(harness.app(), nullptr);
-        click(prefs, 1159);
-        click(prefs, 1154);
+        click(prefs, CPrefs::kDbmButtonId);
+        click(prefs, CPrefs::kApplyButtonId);
         // Not before the refresh.
-        QCOMPARE(general.Controls().text(1074), std::string("50%"));
+        QCOMPARE(general.Controls().text(CGeneralPageVars::kLinkQuality), std::string("50%"));
         general.Refresh();
         statistics.Refresh();
-        QCOMPARE(general.Controls().text(1074), std::string("-76dBm"));
-        QCOMPARE(statistics.Controls().text(1167), std::string("-76dBm"));
+        QCOMPARE(general.Controls().text(CGeneralPageVars::kLinkQuality), std::string("-76dBm"));
+        QCOMPARE(statistics.Controls().text(CStatsPageVars::kSignalStrength),
+                 std::string("-76dBm"));
     }
 };
 

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -54,6 +57,28 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+void runWatched(const std::function<void()>& action, const std::string& what,
+                std::chrono::milliseconds limit) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, limit, [&] { return returned; })) {
+            std::fprintf(stderr, "%s did not return within %lld ms: ending the test program\n",
+                         what.c_str(), static_cast<long long>(limit.count()));
+            std::abort();
+        }
+    });
+    action();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    changed.notify_one();
+    watchdog.join();
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,

@@ -32,6 +32,15 @@ std::string sourceDir();
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Long enough that only a hang misses it, even on a loaded machine.
+constexpr std::chrono::seconds kHangLimit{30};
+
+// Runs `action` on this thread (window code must stay on its own thread) while a watchdog ends
+// the test program, naming `what`, if it has not returned within `limit`: a hang fails the test
+// at once instead of holding the suite until its own time-out.
+void runWatched(const std::function<void()>& action, const std::string& what,
+                std::chrono::milliseconds limit = kHangLimit);
+
 // A child process started with execve; its environment is ours plus `extraEnv`, its working
 // directory `workingDirectory` when given. Killed (SIGKILL) and reaped at destruction if still
 // running.

@@ -1,6 +1,7 @@
 // The programs against an adapter socket that listens but never accepts, its queue full: the
-// connect used to wait for ever, under the library lock; now each program ends within its
-// wire time-out for every connect it makes, with its failure status.
+// connect used to wait for ever, under the library lock; now each program ends with its failure
+// status. How soon after the wire time-out a call ends is measured by
+// bench/system/fault-time.sh.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,8 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWireTimeout = 1000ms;
-// Start-up, the library's loading and a loaded machine, beyond the connects' time-outs.
-constexpr auto kMargin = 3s;
 
 // Listens on `path` with the smallest queue and fills it, so a further connect is refused with
 // EAGAIN (non-blocking) or waits (blocking) until the queue moves, which it never does.
@@ -74,7 +73,6 @@ struct Client {
     const char* name;
     const char* program;
     std::vector<std::string> args;
-    int connects;  // how many times the program opens the adapter
     const char* told;
 };
 
@@ -89,7 +87,7 @@ protected:
     TempDir work;
 };
 
-TEST_P(HostileAdapterSocket, EveryConnectEndsWithinTheTimeOut) {
+TEST_P(HostileAdapterSocket, EveryConnectEndsInsteadOfWaitingForEver) {
     const Client& client = GetParam();
     FullQueueSocket hostile(adapters.file("Hostile0.sock"));
     ASSERT_TRUE(hostile.full());
@@ -100,20 +98,18 @@ TEST_P(HostileAdapterSocket, EveryConnectEndsWithinTheTimeOut) {
                                  {"W32N50_TIMEOUT_MS", std::to_string(kWireTimeout.count())},
                                  {"XDG_CONFIG_HOME", home.file("config")},
                                  {"XDG_DATA_HOME", home.file("data")}},
-                                work.file("out"), work.file("err"), 30s);
+                                work.file("out"), work.file("err"), testsupport::kHangLimit);
     RecordProperty("took_ms", static_cast<int>(run.took.count()));
     EXPECT_EQ(run.status, 1) << "-1 is a hang\n" << run.out << run.err;
-    EXPECT_LT(run.took, client.connects * kWireTimeout + kMargin);
     EXPECT_NE((run.out + run.err).find(client.told), std::string::npos) << run.out << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clients, HostileAdapterSocket,
     ::testing::Values(
-        Client{"Status", "tarvelo", {"status"}, 1, "no adapter found"},
-        // Each adapter listed, then the search.
-        Client{"Adapters", "tarvelo", {"adapters"}, 2, "Hostile0: could not be opened"},
-        Client{"ModemPeek", "tarvelo-modem", {"peek7", "0"}, 1, "exchange with the driver failed"}),
+        Client{"Status", "tarvelo", {"status"}, "no adapter found"},
+        Client{"Adapters", "tarvelo", {"adapters"}, "Hostile0: could not be opened"},
+        Client{"ModemPeek", "tarvelo-modem", {"peek7", "0"}, "exchange with the driver failed"}),
     [](const auto& client) { return std::string(client.param.name); });
 
 }  // namespace

@@ -25,9 +25,12 @@ namespace {
 
 using namespace faults;
 
-// Room for starting the small client, which makes one request; far less than the console's
-// longer time-out adds when the client waits on it.
-constexpr std::chrono::milliseconds kClientMargin{1500};
+// The time-out of the side that must not be the one to end a failing request: the longest the
+// console settings take, far beyond the client's run limit, so that waiting it out shows as a
+// hang.
+constexpr std::chrono::milliseconds kOtherSideTimeout{600000};
+// Only a hang reaches it.
+constexpr std::chrono::seconds kClientRunLimit{60};
 
 struct RemoteWork {
     const char* name;
@@ -60,8 +63,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.ready());
         const bool clientGivesUpFirst = std::get<2>(GetParam());
-        remoteTimeout = clientGivesUpFirst ? kWireTimeout : kWireTimeout * 3;
-        const auto adapterTimeout = clientGivesUpFirst ? kWireTimeout * 3 : kWireTimeout;
+        remoteTimeout = clientGivesUpFirst ? kWireTimeout : kOtherSideTimeout;
+        const auto adapterTimeout = clientGivesUpFirst ? kOtherSideTimeout : kWireTimeout;
         console = std::make_unique<ChildProcess>(
             testsupport::binDir() + "/tarvelo-console",
             std::vector<std::string>{"--listen", "127.0.0.1:0"},
@@ -107,7 +110,7 @@ protected:
         ChildProcess client(testsupport::binDir() + "/remote-request-client", commands,
                             {{"W32N50_ADAPTERS", clientAdapters.path()}},
                             clientDir.file("client.out"), "", clientDir.path());
-        result.status = client.wait(60s);
+        result.status = client.wait(kClientRunLimit);
         result.took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
         result.out = readFile(clientDir.file("client.out"));
@@ -122,8 +125,9 @@ protected:
 };
 
 // Either the console's adapter time-out ends the request and the console answers with the
-// failure, or the client's own time-out, shorter than the console's, ends it first; both are
-// kWireTimeout.
+// failure, or the client's own time-out ends it first; that one is kWireTimeout, the other far
+// too long to wait for, so a request ended by the wrong side shows as a client that never ends
+// (status -1).
 TEST_P(RemoteRequestFault, FailsInTimeAndTheConsoleServesTheNextRequest) {
     const RemoteWork& what = std::get<0>(GetParam());
     const FaultInfo& fault = std::get<1>(GetParam());
@@ -135,16 +139,15 @@ TEST_P(RemoteRequestFault, FailsInTimeAndTheConsoleServesTheNextRequest) {
 
     ASSERT_TRUE(sim.inject(fault, "any"));
     ClientRun failed = runClient(what.commands);
-    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.status, 0) << "-1: the request waited for the other side's time-out";
     EXPECT_EQ(failed.out, what.failed) << consoleLog();
-    EXPECT_LT(failed.took, kWireTimeout + kClientMargin);
     RecordProperty("failed_request_ms", static_cast<int>(failed.took.count()));
     EXPECT_TRUE(console->running()) << consoleLog();
 
     ASSERT_TRUE(sim.restore(fault));
     ClientRun recovered = runClient(what.commands);
     EXPECT_EQ(recovered.out, what.succeeded) << consoleLog();
-    EXPECT_LT(recovered.took, kWireTimeout + kClientMargin);
+    EXPECT_EQ(recovered.status, 0);
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return peersGone() == 3; })) << consoleLog();
     EXPECT_EQ(consoleDescriptors(), descriptors);

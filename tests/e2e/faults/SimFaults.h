@@ -12,9 +12,6 @@ namespace faults {
 constexpr const char* kAdapter = "TarveloSim0";
 // The wire time-out the programs under test run with.
 constexpr std::chrono::milliseconds kWireTimeout{1000};
-// Room for process start-up, the adapter check and the few requests that fail fast around the
-// one that waits out the time-out.
-constexpr std::chrono::milliseconds kMargin{4000};
 
 enum class Fault { Unplugged, Killed, Stalled, BadMagic, Oversize, ShortReply, ClosedUnanswered };
 

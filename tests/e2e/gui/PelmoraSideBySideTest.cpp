@@ -15,36 +15,19 @@
 #include <thread>
 #include <vector>
 
+#include "SimOnDisplay.h"
 #include "TestSupport.h"
 #include "XSession.h"
 
-using guie2e::XSession;
 using nlohmann::json;
 using testsupport::ChildProcess;
 using testsupport::ProgramRun;
-using testsupport::SimProcess;
-using testsupport::TempDir;
 using namespace std::chrono_literals;
 
 namespace {
 
-struct Windows {
-    std::string main;
-    std::string tray;
-};
-
-class PelmoraSideBySide : public ::testing::Test {
+class PelmoraSideBySide : public guie2e::SimOnDisplay {
 protected:
-    void SetUp() override {
-        if (!XSession::available()) {
-            GTEST_SKIP() << "Xvfb, icewm and the X tools are needed";
-        }
-        x = std::make_unique<XSession>();
-        ASSERT_TRUE(x->ready());
-        sim = std::make_unique<SimProcess>(adapters.path(), std::vector<std::string>{},
-                                           std::vector<std::string>{"TarveloSim0"}, environment());
-        ASSERT_TRUE(sim->ready());
-    }
     std::map<std::string, std::string> environment() const {
         std::map<std::string, std::string> env{{"W32N50_ADAPTERS", adapters.path()},
                                                {"XDG_CONFIG_HOME", home.file("config")},
@@ -86,30 +69,17 @@ protected:
         }
         return json();
     }
-    std::string registry() const {
-        return testsupport::readFile(home.file("config") + "/Tarvelo/registry.reg");
-    }
-    Windows findWindows(ChildProcess& program) {
-        Windows found;
-        guie2e::waitUntil([&] {
-            for (const std::string& window : x->windowsOf(program.pid())) {
-                guie2e::WindowState state = x->state(window);
-                if (!state.wmState.empty()) {
-                    found.main = window;
-                } else if (state.viewable && state.width <= 64 && state.height <= 64) {
-                    found.tray = window;
-                }
-            }
-            return !found.main.empty() && !found.tray.empty();
-        });
+    guie2e::ProgramWindows findWindows(ChildProcess& program) {
+        guie2e::ProgramWindows found;
+        guie2e::waitUntil([&] { return x->findProgramWindows(program.pid(), found); });
         return found;
     }
     // The main window shown as a user shows it (the tray icon; directly when the icon has not
     // docked, seen once under load), on its Profiles page.
     std::string showProfilesPage(ChildProcess& program) {
-        Windows windows = findWindows(program);
+        guie2e::ProgramWindows windows = findWindows(program);
         if (windows.main.empty()) {
-            ADD_FAILURE() << "no main window; " << describeWindows(program.pid());
+            ADD_FAILURE() << "no main window; " << x->describeWindows(program.pid());
             return {};
         }
         if (!windows.tray.empty()) {
@@ -127,9 +97,7 @@ protected:
         x->run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
     }
     std::string picture(const std::string& window) {
-        std::string file = home.file("page.png");
-        x->run("import -window " + window + " '" + file + "' 2>/dev/null");
-        return testsupport::readFile(file);
+        return x->picture(window, home.file("page.png"));
     }
     // A picture of the window that two takings in a row agree on.
     std::string settledPicture(const std::string& window) {
@@ -152,16 +120,6 @@ protected:
             return profileBlock(netName).find("\"Priority\"=dword:00000000") != std::string::npos;
         })) << registry();
     }
-    std::string profileBlock(const std::string& netName) const {
-        std::string text = registry();
-        size_t at = text.find("\"NetName\"=\"" + netName + "\"");
-        if (at == std::string::npos) {
-            return {};
-        }
-        size_t begin = text.rfind('[', at);
-        size_t end = text.find('[', at);
-        return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    }
     int close(ChildProcess& program, const std::string& window) {
         int status = -1;
         guie2e::waitUntil([&] {
@@ -171,24 +129,6 @@ protected:
         });
         return status;
     }
-    std::string describeWindows(pid_t pid) const {
-        std::string text = "windows of the program:";
-        for (const std::string& window : x->windowsOf(pid)) {
-            guie2e::WindowState state = x->state(window);
-            text += " [" + window + " state=" + state.wmState +
-                    " viewable=" + (state.viewable ? "yes" : "no") + "]";
-        }
-        return text;
-    }
-    bool simLinkedTo(const std::string& ssid) {
-        return testsupport::sendControlLine(adapters.file("TarveloSim0.ctl"), "state")
-                   .find("\"ssid\":\"" + ssid + "\",\"up\":true") != std::string::npos;
-    }
-
-    TempDir adapters;
-    TempDir home;
-    std::unique_ptr<XSession> x;
-    std::unique_ptr<SimProcess> sim;
     int runs = 0;
 };
 

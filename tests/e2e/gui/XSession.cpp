@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +38,12 @@ bool ownsDisplay(const std::string& display, pid_t server) {
 }
 
 }  // namespace
+
+void keepPicture(const std::string& name, const std::string& picture) {
+    if (const char* dir = std::getenv("TARVELO_SCREENSHOT_DIR")) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << picture;
+    }
+}
 
 bool XSession::available() {
     for (const char* tool : {"Xvfb", "icewm", "xdotool", "xprop", "xwininfo", "import"}) {
@@ -139,8 +146,37 @@ WindowState XSession::state(const std::string& window) const {
     return state;
 }
 
+// The tray icon is a small unmanaged window of the same process.
+bool XSession::findProgramWindows(pid_t pid, ProgramWindows& windows) const {
+    for (const std::string& window : windowsOf(pid)) {
+        WindowState found = state(window);
+        if (!found.wmState.empty()) {
+            windows.main = window;
+        } else if (found.viewable && found.width <= 64 && found.height <= 64) {
+            windows.tray = window;
+        }
+    }
+    return !windows.main.empty() && !windows.tray.empty();
+}
+
+std::string XSession::describeWindows(pid_t pid) const {
+    std::string text = "windows of the program:";
+    for (const std::string& window : windowsOf(pid)) {
+        WindowState found = state(window);
+        text += " [" + window + " state=" + found.wmState +
+                " viewable=" + (found.viewable ? "yes" : "no") + " " + std::to_string(found.width) +
+                "x" + std::to_string(found.height) + "]";
+    }
+    return text;
+}
+
+std::string XSession::picture(const std::string& window, const std::string& file) const {
+    run("import -window " + window + " '" + file + "' 2>/dev/null");
+    return testsupport::readFile(file);
+}
+
 void XSession::screenshot(const std::string& file) const {
-    run("import -window root '" + file + "'");
+    picture("root", file);
 }
 
 }  // namespace guie2e

@@ -20,12 +20,22 @@ struct WindowState {
     int height = 0;
 };
 
+// A program's two windows on the display.
+struct ProgramWindows {
+    std::string main;  // the managed top-level window
+    std::string tray;  // the icon docked in the notification area
+};
+
 // Window work on a loaded machine (tests side by side, builds) can take well over the usual ten
 // seconds; a condition met early returns at once.
 inline bool waitUntil(const std::function<bool()>& condition,
                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     return testsupport::waitUntil(condition, timeout);
 }
+
+// With TARVELO_SCREENSHOT_DIR set, keeps the picture there under `name` (for the README's
+// pictures).
+void keepPicture(const std::string& name, const std::string& picture);
 
 class XSession {
 public:
@@ -44,6 +54,12 @@ public:
     std::string run(const std::string& command) const;
     std::vector<std::string> windowsOf(pid_t pid) const;
     WindowState state(const std::string& window) const;
+    // The process's main window and tray icon; false while either is missing.
+    bool findProgramWindows(pid_t pid, ProgramWindows& windows) const;
+    // What the process's windows look like, for a failure message.
+    std::string describeWindows(pid_t pid) const;
+    // A picture (PNG) of one window, also kept in `file`; empty when it cannot be taken.
+    std::string picture(const std::string& window, const std::string& file) const;
     void screenshot(const std::string& file) const;
 
 private:

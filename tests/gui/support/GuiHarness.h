@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeDriver.h"
+#include "GeneralPageVars.h"
 #include "MemoryProfileStore.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
@@ -37,6 +38,14 @@ struct ScriptedAssociation {
     uint32_t phyType = 2;
     int32_t signalDbm = -76;
 };
+
+// Ids the General page empties when it shows the not-connected texts.
+inline constexpr int kGeneralEmptiedIds[] = {
+    CGeneralPageVars::kNetworkMode, CGeneralPageVars::kChannelFrequency,
+    CGeneralPageVars::kMaxRate,     CGeneralPageVars::kSecurity,
+    CGeneralPageVars::kPowerSave,   CGeneralPageVars::kReceived,
+    CGeneralPageVars::kSent,        CGeneralPageVars::kLinkQuality,
+    CGeneralPageVars::kNetworkRate};
 
 void scriptAssociation(testsupport::FakeDriver& driver, const ScriptedAssociation& association);
 void scriptNotAssociated(testsupport::FakeDriver& driver);

@@ -241,15 +241,19 @@ TEST(RemoteConsoleLink, ARequestInProgressDoesNotHoldUpTheRoutingQuestion) {
     EXPECT_FALSE(pending.get());
 }
 
+// With a time-out far beyond the watchdog's, only a refused connect that fails at once returns
+// in time.
 TEST(RemoteConsoleLink, AnUnreachableConsoleFailsAtOnce) {
     int port = loopback::Listener().port();
     RemoteConsoleLink link;
-    link.configure(consoleAt(port));
+    link.configure(consoleAt(port, "", 3600000));
     auto request = makeRequest();
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(link.exchange(request.get()));
-    EXPECT_FALSE(link.connect());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    testsupport::runWatched(
+        [&] {
+            EXPECT_FALSE(link.exchange(request.get()));
+            EXPECT_FALSE(link.connect());
+        },
+        "a request to an unreachable console");
 }
 
 }  // namespace

@@ -106,15 +106,15 @@ TEST_F(W32n50, SuccessfulRequestOverwritesTheBufferWithTheReply) {
 
 class W32n50BadDriver : public W32n50, public ::testing::WithParamInterface<FakeReply> {};
 
-TEST_P(W32n50BadDriver, FailsWithinTheTimeOutAndLeavesTheBufferUntouched) {
+TEST_P(W32n50BadDriver, FailsInsteadOfHangingAndLeavesTheBufferUntouched) {
     FakeDriver driver(dir.path(), "bad", GetParam());
     W32N_HANDLE handle = W32N_OpenAdapterA("\\Device\\bad");
     ASSERT_NE(handle, W32N_INVALID_HANDLE);
     std::vector<uint8_t> buffer(32, 0x5A);
     W32N_NDIS_REQUEST request{W32N_REQUEST_QUERY_INFORMATION, 0x1, buffer.data(), 32, 0, 0};
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(W32N_MakeNdisRequest(handle, &request, nullptr, 1), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "no hang";
+    testsupport::runWatched(
+        [&] { EXPECT_NE(W32N_MakeNdisRequest(handle, &request, nullptr, 1), 0u); },
+        "a request to a driver that answers badly");
     EXPECT_EQ(buffer, std::vector<uint8_t>(32, 0x5A));
     EXPECT_EQ(request.bytesWritten, 0u);
     W32N_CloseAdapter(handle);
