@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "NetlinkLimits.h"
+#include "platform/HexDigits.h"
 
 namespace nl80211 {
 namespace {
@@ -18,19 +19,6 @@ constexpr std::string_view kNoFamily = "none";
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kMaxLineLength = 2 * limits::kMaxMessageBytes + 2;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<Bytes> fromHex(std::string_view text) {
     if (text.size() % 2 != 0) {
         return std::nullopt;
@@ -38,12 +26,11 @@ std::optional<Bytes> fromHex(std::string_view text) {
     Bytes bytes;
     bytes.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        int high = hexValue(text[i]);
-        int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) {
+        auto byte = platform::hexByteValue(text[i], text[i + 1]);
+        if (!byte) {
             return std::nullopt;
         }
-        bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+        bytes.push_back(*byte);
     }
     return bytes;
 }

@@ -9,12 +9,16 @@
 #include <set>
 #include <string>
 
+#include "CardConnect.h"
+#include "CardCounters.h"
 #include "CardFacts.h"
-#include "ConnectSequence.h"
+#include "CardScan.h"
+#include "CardStatus.h"
 #include "DriverModel.h"
 #include "HostFacts.h"
 #include "Nl80211Card.h"
-#include "ScanResult.h"
+#include "OnceNotices.h"
+#include "Scenario.h"
 #include "VariableCodes.h"
 
 namespace nl80211 {
@@ -46,54 +50,25 @@ private:
     sim::OidStatus dispatchQuery(sim::VarCode code, uint8_t* record);
     sim::OidStatus dispatchSet(sim::VarCode code, uint8_t* record);
     static bool isSet(sim::VarCode code, const uint8_t* record);
-    static bool belongsToConnect(sim::VarCode code);
 
-    sim::OidStatus queryVersions(uint8_t* record);
-    sim::OidStatus queryMac(uint8_t* record, bool ownCell);
-    sim::OidStatus querySsid(uint8_t* record);
-    sim::OidStatus queryPhy(uint8_t* record);
-    sim::OidStatus queryNetworkMode(uint8_t* record);
-    sim::OidStatus queryChannel(uint8_t* record);
-    sim::OidStatus querySecurity(uint8_t* record);
-    sim::OidStatus querySnr(uint8_t* record);
-    sim::OidStatus queryCounters(uint8_t* record);
-    sim::OidStatus queryScanList(uint8_t* record);
+    sim::OidStatus setPhyType(const uint8_t* record);
     sim::OidStatus queryPowerSave(uint8_t* record);
-    sim::OidStatus queryRegulatory(uint8_t* record);
-    sim::OidStatus queryWepKey(uint8_t* record);
-    sim::OidStatus queryLinkState(uint8_t* record);
-
-    sim::OidStatus setNetworkMode(const uint8_t* record);
-    sim::OidStatus setSsid(const uint8_t* record);
-    sim::OidStatus setChannel(const uint8_t* record);
-    sim::OidStatus setSecurity(const uint8_t* record);
-    sim::OidStatus setWepKey(const uint8_t* record);
     sim::OidStatus setPowerSave(const uint8_t* record);
-    sim::OidStatus startScan();
-    sim::OidStatus resetCounters();
-
-    // Carries out the gathered connect when it is complete (or `force`); its status.
-    sim::OidStatus carryOutConnect(bool force);
-    int connectNow(const ConnectRequest& request);
-    int leaveCell();
-    StationInfo currentCounters();
-    void noticeOnce(const std::string& key, const std::string& text);
 
     Nl80211Card& card_;
     HostFacts& host_;
     InterfaceInfo interface_;
     DriverSettings settings_;
-    Notice notice_;
-    Clock clock_;
     std::mutex mutex_;
+    OnceNotices notices_;
 
-    ConnectSequence connect_;
+    CardConnect connect_;
+    CardStatus status_;
+    CardCounters counters_;
+    CardScan scan_;
     uint32_t connectOption_ = 0;
     uint32_t phyPreference_ = static_cast<uint32_t>(sim::PhyType::G);
     std::optional<uint32_t> powerSaveLevel_;
-    StationInfo counterBaseline_;
-    std::optional<std::chrono::steady_clock::time_point> scanStarted_;
-    std::set<std::string> noticed_;
     std::set<uint32_t> seenCodes_;  // for the debug output's first sight of each variable
 };
 

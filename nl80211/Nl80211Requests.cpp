@@ -5,7 +5,9 @@
 #include <netlink/genl/genl.h>
 #include <netlink/msg.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace nl80211 {
 namespace {
@@ -20,17 +22,22 @@ struct MessageDeleter {
 };
 using Message = std::unique_ptr<nl_msg, MessageDeleter>;
 
-Message start(uint16_t family, uint8_t command, int flags) {
-    Message message(nlmsg_alloc());
-    if (message) {
-        genlmsg_put(message.get(), NL_AUTO_PORT, NL_AUTO_SEQ, family, 0, flags, command, 0);
-    }
-    return message;
-}
+using Attributes = std::function<void(nl_msg*)>;
 
-Bytes bytesOf(const Message& message) {
+// Every request: the generic netlink header of `command`, the interface it is about (if any),
+// then what `put` adds; no bytes when libnl has no memory for the message.
+Bytes build(uint16_t family, uint8_t command, int flags, std::optional<uint32_t> ifindex,
+            const Attributes& put = nullptr) {
+    Message message(nlmsg_alloc());
     if (!message) {
         return {};
+    }
+    genlmsg_put(message.get(), NL_AUTO_PORT, NL_AUTO_SEQ, family, 0, flags, command, 0);
+    if (ifindex) {
+        nla_put_u32(message.get(), NL80211_ATTR_IFINDEX, *ifindex);
+    }
+    if (put) {
+        put(message.get());
     }
     const nlmsghdr* header = nlmsg_hdr(message.get());
     const auto* begin = reinterpret_cast<const uint8_t*>(header);
@@ -57,8 +64,7 @@ void putKeys(nl_msg* message, const ConnectRequest& request) {
     nla_nest_end(message, keys);
 }
 
-void putNetwork(nl_msg* message, uint32_t ifindex, const ConnectRequest& request) {
-    nla_put_u32(message, NL80211_ATTR_IFINDEX, ifindex);
+void putNetwork(nl_msg* message, const ConnectRequest& request) {
     nla_put(message, NL80211_ATTR_SSID, static_cast<int>(request.ssid.size()), request.ssid.data());
     if (request.wep) {
         nla_put_flag(message, NL80211_ATTR_PRIVACY);
@@ -69,11 +75,8 @@ void putNetwork(nl_msg* message, uint32_t ifindex, const ConnectRequest& request
 }  // namespace
 
 Bytes Nl80211Requests::simple(uint8_t command, int flags, uint32_t ifindex) const {
-    Message message = start(family_, command, flags);
-    if (message && ifindex != 0) {
-        nla_put_u32(message.get(), NL80211_ATTR_IFINDEX, ifindex);
-    }
-    return bytesOf(message);
+    return build(family_, command, flags,
+                 ifindex != 0 ? std::optional<uint32_t>(ifindex) : std::nullopt);
 }
 
 Bytes Nl80211Requests::dumpInterfaces() const {
@@ -85,12 +88,8 @@ Bytes Nl80211Requests::getScan(uint32_t ifindex) const {
 }
 
 Bytes Nl80211Requests::getStation(uint32_t ifindex, const uint8_t* mac) const {
-    Message message = start(family_, NL80211_CMD_GET_STATION, 0);
-    if (message) {
-        nla_put_u32(message.get(), NL80211_ATTR_IFINDEX, ifindex);
-        nla_put(message.get(), NL80211_ATTR_MAC, 6, mac);
-    }
-    return bytesOf(message);
+    return build(family_, NL80211_CMD_GET_STATION, 0, ifindex,
+                 [&](nl_msg* message) { nla_put(message, NL80211_ATTR_MAC, 6, mac); });
 }
 
 Bytes Nl80211Requests::getSurvey(uint32_t ifindex) const {
@@ -106,13 +105,10 @@ Bytes Nl80211Requests::getPowerSave(uint32_t ifindex) const {
 }
 
 Bytes Nl80211Requests::setPowerSave(uint32_t ifindex, bool enabled) const {
-    Message message = start(family_, NL80211_CMD_SET_POWER_SAVE, 0);
-    if (message) {
-        nla_put_u32(message.get(), NL80211_ATTR_IFINDEX, ifindex);
-        nla_put_u32(message.get(), NL80211_ATTR_PS_STATE,
+    return build(family_, NL80211_CMD_SET_POWER_SAVE, 0, ifindex, [&](nl_msg* message) {
+        nla_put_u32(message, NL80211_ATTR_PS_STATE,
                     enabled ? NL80211_PS_ENABLED : NL80211_PS_DISABLED);
-    }
-    return bytesOf(message);
+    });
 }
 
 Bytes Nl80211Requests::getRegulatory() const {
@@ -120,39 +116,28 @@ Bytes Nl80211Requests::getRegulatory() const {
 }
 
 Bytes Nl80211Requests::setInterfaceType(uint32_t ifindex, uint32_t iftype) const {
-    Message message = start(family_, NL80211_CMD_SET_INTERFACE, 0);
-    if (message) {
-        nla_put_u32(message.get(), NL80211_ATTR_IFINDEX, ifindex);
-        nla_put_u32(message.get(), NL80211_ATTR_IFTYPE, iftype);
-    }
-    return bytesOf(message);
+    return build(family_, NL80211_CMD_SET_INTERFACE, 0, ifindex,
+                 [&](nl_msg* message) { nla_put_u32(message, NL80211_ATTR_IFTYPE, iftype); });
 }
 
 Bytes Nl80211Requests::connect(uint32_t ifindex, const ConnectRequest& request) const {
-    Message message = start(family_, NL80211_CMD_CONNECT, 0);
-    if (message) {
-        putNetwork(message.get(), ifindex, request);
-        nla_put_u32(message.get(), NL80211_ATTR_AUTH_TYPE, NL80211_AUTHTYPE_AUTOMATIC);
-    }
-    return bytesOf(message);
+    return build(family_, NL80211_CMD_CONNECT, 0, ifindex, [&](nl_msg* message) {
+        putNetwork(message, request);
+        nla_put_u32(message, NL80211_ATTR_AUTH_TYPE, NL80211_AUTHTYPE_AUTOMATIC);
+    });
 }
 
 Bytes Nl80211Requests::joinIbss(uint32_t ifindex, const ConnectRequest& request) const {
-    Message message = start(family_, NL80211_CMD_JOIN_IBSS, 0);
-    if (message) {
-        putNetwork(message.get(), ifindex, request);
-        nla_put_u32(message.get(), NL80211_ATTR_WIPHY_FREQ, request.frequency);
-    }
-    return bytesOf(message);
+    return build(family_, NL80211_CMD_JOIN_IBSS, 0, ifindex, [&](nl_msg* message) {
+        putNetwork(message, request);
+        nla_put_u32(message, NL80211_ATTR_WIPHY_FREQ, request.frequency);
+    });
 }
 
 Bytes Nl80211Requests::disconnect(uint32_t ifindex) const {
-    Message message = start(family_, NL80211_CMD_DISCONNECT, 0);
-    if (message) {
-        nla_put_u32(message.get(), NL80211_ATTR_IFINDEX, ifindex);
-        nla_put_u16(message.get(), NL80211_ATTR_REASON_CODE, kReasonLeaving);
-    }
-    return bytesOf(message);
+    return build(family_, NL80211_CMD_DISCONNECT, 0, ifindex, [&](nl_msg* message) {
+        nla_put_u16(message, NL80211_ATTR_REASON_CODE, kReasonLeaving);
+    });
 }
 
 Bytes Nl80211Requests::leaveIbss(uint32_t ifindex) const {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test, in stages:
-#   plain  the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR)
+#   plain  the formatting check, then the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR)
 #   asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   tsan   the tests labelled `threads` under ThreadSanitizer (build-tsan/)
 #   fuzz   each libFuzzer target for $TARVELO_FUZZ_SECONDS (20) on a copy of its corpus
@@ -67,6 +67,7 @@ fresh_reports() {
 }
 
 stage_plain() {
+  scripts/check-format.sh
   scripts/build.sh
   built
   run_suite "${TARVELO_BUILD_DIR:-build}"

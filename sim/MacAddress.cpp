@@ -2,23 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/HexDigits.h"
+
 namespace sim {
 namespace {
 
 constexpr size_t kTextLength = 17;  // six pairs and five separators
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -29,15 +18,14 @@ std::optional<MacAddress> parseMacAddress(std::string_view text) {
     MacAddress address{};
     for (size_t i = 0; i < address.size(); ++i) {
         size_t at = i * 3;
-        int high = hexValue(text[at]);
-        int low = hexValue(text[at + 1]);
-        if (high < 0 || low < 0) {
+        auto byte = platform::hexByteValue(text[at], text[at + 1]);
+        if (!byte) {
             return std::nullopt;
         }
         if (i + 1 < address.size() && text[at + 2] != ':' && text[at + 2] != '-') {
             return std::nullopt;
         }
-        address[i] = static_cast<uint8_t>(high * 16 + low);
+        address[i] = *byte;
     }
     return address;
 }

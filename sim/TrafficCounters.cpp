@@ -29,11 +29,6 @@ double seconds(SimTime time) {
     return static_cast<double>(time.count()) / 1000.0;
 }
 
-void storeLe64(uint8_t* at, uint64_t value) {
-    platform::storeLe32(at, static_cast<uint32_t>(value));
-    platform::storeLe32(at + 4, static_cast<uint32_t>(value >> 32));
-}
-
 }  // namespace
 
 double TrafficCounters::qualityOf(int signalDbm) {
@@ -102,8 +97,8 @@ void TrafficCounters::encode(uint8_t* recordBytes) const {
     platform::storeLe32(recordBytes + record::kTxFailures,
                         static_cast<uint32_t>(static_cast<uint64_t>(txFailures_)));
     for (size_t i = 0; i < kTxShares.size(); ++i) {
-        storeLe64(recordBytes + record::kTxBytes[i], static_cast<uint64_t>(txBytes_[i]));
-        storeLe64(recordBytes + record::kRxBytes[i], static_cast<uint64_t>(rxBytes_[i]));
+        platform::storeLe64(recordBytes + record::kTxBytes[i], static_cast<uint64_t>(txBytes_[i]));
+        platform::storeLe64(recordBytes + record::kRxBytes[i], static_cast<uint64_t>(rxBytes_[i]));
     }
 }
 

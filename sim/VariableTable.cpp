@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "RecordValues.h"
 #include "ScanTableEncoder.h"
 #include "platform/IoctlFrame.h"
 #include "platform/LittleEndian.h"
@@ -15,26 +16,49 @@ namespace {
 using platform::loadLe32;
 using platform::storeLe32;
 
-constexpr size_t kValueSize = platform::ioctl::kOidRequestSize - record::kValue;
-static_assert(ScanTableEncoder::kTableSize == kValueSize, "the scan table fills the value area");
+static_assert(ScanTableEncoder::kTableSize == platform::ioctl::kOidRequestSize - record::kValue,
+              "the scan table fills the value area");
 
-constexpr uint32_t kNetworkModeDisconnect = 5;
-constexpr uint32_t kMaxPhyType = 2;
-constexpr uint32_t kMaxPowerSave = 2;
 constexpr uint32_t kMaxSecurity = 2;
-constexpr size_t kMaxSsidLength = 32;
-constexpr size_t kWep64Bytes = 5;
-constexpr size_t kWep128Bytes = 13;
-constexpr uint32_t kWepKind64 = 1;
-constexpr uint32_t kWepKind128 = 2;
-constexpr uint8_t kNoKeyIndex = 0xFF;
 constexpr uint8_t kGroupAddressBit = 0x01;
 
-void clearValue(uint8_t* record) {
-    std::memset(record + record::kValue, 0, kValueSize);
-}
-
 }  // namespace
+
+// Each known code and its handler; a code that is both query and set tells them apart itself.
+const VariableTable::Entry VariableTable::kEntries[] = {
+    {VarCode::Versions, &VariableTable::queryVersions},
+    {VarCode::GetMacAddress, &VariableTable::queryMacAddress},
+    {VarCode::SetMacAddress, &VariableTable::setMacAddress},
+    {VarCode::GetBssid, &VariableTable::queryBssid},
+    {VarCode::GetSsid, &VariableTable::querySsid},
+    {VarCode::SetSsid, &VariableTable::setSsid},
+    {VarCode::GetPhyType, &VariableTable::queryPhyType},
+    {VarCode::SetPhyType, &VariableTable::setPhyType},
+    {VarCode::GetPowerSave, &VariableTable::queryPowerSave},
+    {VarCode::SetPowerSave, &VariableTable::setPowerSave},
+    {VarCode::Snr, &VariableTable::querySnr},
+    {VarCode::ScanList, &VariableTable::queryScanList},
+    {VarCode::StartScan, &VariableTable::startScan},
+    {VarCode::GetNetworkMode, &VariableTable::queryNetworkMode},
+    {VarCode::SetNetworkMode, &VariableTable::setNetworkMode},
+    {VarCode::GetChannel, &VariableTable::queryChannel},
+    {VarCode::SetChannel, &VariableTable::setChannel},
+    {VarCode::Counters, &VariableTable::queryCounters},
+    {VarCode::ResetCounters, &VariableTable::resetCounters},
+    {VarCode::WepKey, &VariableTable::wepKey},
+    {VarCode::GetSecurity, &VariableTable::querySecurity},
+    {VarCode::SetSecurity, &VariableTable::setSecurity},
+    {VarCode::GetConnectOption, &VariableTable::queryConnectOption},
+    {VarCode::SetConnectOption, &VariableTable::setConnectOption},
+    {VarCode::HardwareStatus, &VariableTable::queryHardwareStatus},
+    {VarCode::LinkState, &VariableTable::queryLinkState},
+    {VarCode::ModemRegisterRead, &VariableTable::readModemRegister},
+    {VarCode::ModemRegisterWrite, &VariableTable::writeModemRegister},
+    {VarCode::EepromRead, &VariableTable::readEeprom},
+    {VarCode::EepromWrite, &VariableTable::writeEeprom},
+    {VarCode::ModemMessage, &VariableTable::modemMessage},
+    {VarCode::RegulatoryDomain, &VariableTable::regulatoryDomain},
+};
 
 OidStatus VariableTable::handle(uint8_t* record, SimTime now) {
     auto code = knownVarCode(loadLe32(record + record::kCode));
@@ -45,110 +69,106 @@ OidStatus VariableTable::handle(uint8_t* record, SimTime now) {
 }
 
 OidStatus VariableTable::dispatch(VarCode code, uint8_t* record, SimTime now) {
-    const LinkState& link = parts_.association.link();
-    AdapterIdentity& identity = parts_.settings.identity;
-    switch (code) {
-        case VarCode::Versions:
-            return queryVersions(record);
-        case VarCode::GetMacAddress:
-            clearValue(record);
-            std::memcpy(record + record::kMacAddress, identity.mac.data(), identity.mac.size());
-            return OidStatus::Accepted;
-        case VarCode::SetMacAddress:
-            return setMacAddress(record);
-        case VarCode::GetBssid:
-            clearValue(record);
-            if (link.up) {
-                std::memcpy(record + record::kMacAddress, link.bssid.data(), link.bssid.size());
-            }
-            return OidStatus::Accepted;
-        case VarCode::GetSsid:
-            return querySsid(record);
-        case VarCode::SetSsid:
-            return setSsid(record, now);
-        case VarCode::GetPhyType:
-            return queryU32(record, static_cast<uint32_t>(link.up ? link.phy : identity.phyType));
-        case VarCode::SetPhyType: {
-            uint32_t phy = loadLe32(record + record::kU32Value);
-            if (phy > kMaxPhyType) {
-                return OidStatus::InvalidValue;
-            }
-            identity.phyType = static_cast<PhyType>(phy);
-            return OidStatus::Accepted;
+    for (const Entry& entry : kEntries) {
+        if (entry.code == code) {
+            return (this->*entry.handler)(record, now);
         }
-        case VarCode::GetPowerSave:
-            return queryU32(record, static_cast<uint32_t>(identity.powerSave));
-        case VarCode::SetPowerSave: {
-            uint32_t level = loadLe32(record + record::kU32Value);
-            if (level > kMaxPowerSave) {
-                return OidStatus::InvalidValue;
-            }
-            identity.powerSave = static_cast<PowerSave>(level);
-            return OidStatus::Accepted;
-        }
-        case VarCode::Snr:
-            return querySnr(record, now);
-        case VarCode::ScanList:
-            ScanTableEncoder::encode(parts_.scan.scanning(), parts_.scan.infrastructure(),
-                                     parts_.scan.adHoc(), record + record::kValue);
-            return OidStatus::Accepted;
-        case VarCode::StartScan:
-            return startScan(now);
-        case VarCode::GetNetworkMode:
-            return queryU32(record, static_cast<uint32_t>(parts_.association.config().mode));
-        case VarCode::SetNetworkMode:
-            return setNetworkMode(record, now);
-        case VarCode::GetChannel:
-            return queryChannel(record);
-        case VarCode::SetChannel:
-            return setChannel(record, now);
-        case VarCode::Counters:
-            clearValue(record);
-            parts_.counters.encode(record);
-            return OidStatus::Accepted;
-        case VarCode::ResetCounters:
-            return resetCounters();
-        case VarCode::WepKey:
-            return wepKey(record, now);
-        case VarCode::GetSecurity:
-            return queryU32(record, static_cast<uint32_t>(parts_.association.config().security));
-        case VarCode::SetSecurity:
-            return setSecurity(record, now);
-        case VarCode::GetConnectOption:
-            return queryU32(record, parts_.association.config().connectOption);
-        case VarCode::SetConnectOption:
-            parts_.association.editConfig().connectOption = loadLe32(record + record::kU32Value);
-            parts_.association.reconfigure(now);
-            return OidStatus::Accepted;
-        case VarCode::HardwareStatus:
-            return queryU32(record, identity.hardwareReady ? 1 : 0);
-        case VarCode::LinkState:
-            clearValue(record);
-            record[record::kLinkState] = link.up ? 1 : 0;
-            return OidStatus::Accepted;
-        case VarCode::ModemRegisterRead:
-            return parts_.modem.readRegister(record);
-        case VarCode::ModemRegisterWrite:
-            return parts_.modem.writeRegister(record);
-        case VarCode::EepromRead:
-            return parts_.modem.readEeprom(record);
-        case VarCode::EepromWrite:
-            return parts_.modem.writeEeprom(record);
-        case VarCode::ModemMessage:
-            return modemMessage(record);
-        case VarCode::RegulatoryDomain:
-            return regulatoryDomain(record);
     }
     return OidStatus::UnknownCode;
 }
 
-OidStatus VariableTable::queryU32(uint8_t* record, uint32_t value) const {
-    clearValue(record);
-    storeLe32(record + record::kU32Value, value);
+OidStatus VariableTable::queryMacAddress(uint8_t* record, SimTime) {
+    return answerMac(record, parts_.settings.identity.mac);
+}
+
+OidStatus VariableTable::queryBssid(uint8_t* record, SimTime) {
+    const LinkState& link = parts_.association.link();
+    return answerMac(record, link.up ? std::optional<MacAddress>(link.bssid) : std::nullopt);
+}
+
+OidStatus VariableTable::queryPhyType(uint8_t* record, SimTime) {
+    const LinkState& link = parts_.association.link();
+    return answerU32(record,
+                     static_cast<uint32_t>(link.up ? link.phy : parts_.settings.identity.phyType));
+}
+
+OidStatus VariableTable::setPhyType(uint8_t* record, SimTime) {
+    auto phy = u32AtMost(record, kMaxPhyType);
+    if (!phy) {
+        return OidStatus::InvalidValue;
+    }
+    parts_.settings.identity.phyType = static_cast<PhyType>(*phy);
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::queryVersions(uint8_t* record) const {
+OidStatus VariableTable::queryPowerSave(uint8_t* record, SimTime) {
+    return answerU32(record, static_cast<uint32_t>(parts_.settings.identity.powerSave));
+}
+
+OidStatus VariableTable::setPowerSave(uint8_t* record, SimTime) {
+    auto level = u32AtMost(record, kMaxPowerSave);
+    if (!level) {
+        return OidStatus::InvalidValue;
+    }
+    parts_.settings.identity.powerSave = static_cast<PowerSave>(*level);
+    return OidStatus::Accepted;
+}
+
+OidStatus VariableTable::queryScanList(uint8_t* record, SimTime) {
+    ScanTableEncoder::encode(parts_.scan.scanning(), parts_.scan.infrastructure(),
+                             parts_.scan.adHoc(), record + record::kValue);
+    return OidStatus::Accepted;
+}
+
+OidStatus VariableTable::queryNetworkMode(uint8_t* record, SimTime) {
+    return answerU32(record, static_cast<uint32_t>(parts_.association.config().mode));
+}
+
+OidStatus VariableTable::queryCounters(uint8_t* record, SimTime) {
+    clearValue(record);
+    parts_.counters.encode(record);
+    return OidStatus::Accepted;
+}
+
+OidStatus VariableTable::querySecurity(uint8_t* record, SimTime) {
+    return answerU32(record, static_cast<uint32_t>(parts_.association.config().security));
+}
+
+OidStatus VariableTable::queryConnectOption(uint8_t* record, SimTime) {
+    return answerU32(record, parts_.association.config().connectOption);
+}
+
+OidStatus VariableTable::setConnectOption(uint8_t* record, SimTime now) {
+    parts_.association.editConfig().connectOption = loadLe32(record + record::kU32Value);
+    parts_.association.reconfigure(now);
+    return OidStatus::Accepted;
+}
+
+OidStatus VariableTable::queryHardwareStatus(uint8_t* record, SimTime) {
+    return answerU32(record, parts_.settings.identity.hardwareReady ? 1 : 0);
+}
+
+OidStatus VariableTable::queryLinkState(uint8_t* record, SimTime) {
+    return answerLinkState(record, parts_.association.link().up);
+}
+
+OidStatus VariableTable::readModemRegister(uint8_t* record, SimTime) {
+    return parts_.modem.readRegister(record);
+}
+
+OidStatus VariableTable::writeModemRegister(uint8_t* record, SimTime) {
+    return parts_.modem.writeRegister(record);
+}
+
+OidStatus VariableTable::readEeprom(uint8_t* record, SimTime) {
+    return parts_.modem.readEeprom(record);
+}
+
+OidStatus VariableTable::writeEeprom(uint8_t* record, SimTime) {
+    return parts_.modem.writeEeprom(record);
+}
+
+OidStatus VariableTable::queryVersions(uint8_t* record, SimTime) {
     const AdapterIdentity& identity = parts_.settings.identity;
     clearValue(record);
     storeLe32(record + record::kVersionNvmSecond, identity.nvmVersionSecond);
@@ -161,7 +181,7 @@ OidStatus VariableTable::queryVersions(uint8_t* record) const {
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::setMacAddress(const uint8_t* record) {
+OidStatus VariableTable::setMacAddress(uint8_t* record, SimTime) {
     MacAddress mac;
     std::memcpy(mac.data(), record + record::kMacAddress, mac.size());
     bool allZero = std::all_of(mac.begin(), mac.end(), [](uint8_t b) { return b == 0; });
@@ -172,23 +192,17 @@ OidStatus VariableTable::setMacAddress(const uint8_t* record) {
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::querySsid(uint8_t* record) const {
+OidStatus VariableTable::querySsid(uint8_t* record, SimTime) {
     const LinkState& link = parts_.association.link();
-    const std::string& ssid = link.up ? link.ssid : parts_.association.config().ssid;
-    clearValue(record);
-    size_t length = std::min(ssid.size(), kMaxSsidLength);
-    record[record::kSsidLength] = static_cast<uint8_t>(length);
-    std::memcpy(record + record::kSsidBytes, ssid.data(), length);
-    return OidStatus::Accepted;
+    return answerSsid(record, link.up ? link.ssid : parts_.association.config().ssid);
 }
 
-OidStatus VariableTable::setSsid(const uint8_t* record, SimTime now) {
-    size_t length = record[record::kSsidLength];
-    if (length > kMaxSsidLength) {
+OidStatus VariableTable::setSsid(uint8_t* record, SimTime now) {
+    auto ssid = ssidToSet(record);
+    if (!ssid) {
         return OidStatus::InvalidValue;
     }
-    parts_.association.editConfig().ssid.assign(
-        reinterpret_cast<const char*>(record + record::kSsidBytes), length);
+    parts_.association.editConfig().ssid = std::move(*ssid);
     parts_.association.reconfigure(now);
     return OidStatus::Accepted;
 }
@@ -202,11 +216,11 @@ int VariableTable::currentSnr(SimTime now) const {
     return signal ? *signal - parts_.settings.identity.noiseFloorDbm : 0;
 }
 
-OidStatus VariableTable::querySnr(uint8_t* record, SimTime now) const {
-    return queryU32(record, static_cast<uint32_t>(currentSnr(now)));
+OidStatus VariableTable::querySnr(uint8_t* record, SimTime now) {
+    return answerU32(record, static_cast<uint32_t>(currentSnr(now)));
 }
 
-OidStatus VariableTable::startScan(SimTime now) {
+OidStatus VariableTable::startScan(uint8_t*, SimTime now) {
     if (!parts_.settings.identity.hardwareReady) {
         return OidStatus::InvalidValue;
     }
@@ -216,7 +230,7 @@ OidStatus VariableTable::startScan(SimTime now) {
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::setNetworkMode(const uint8_t* record, SimTime now) {
+OidStatus VariableTable::setNetworkMode(uint8_t* record, SimTime now) {
     uint32_t mode = loadLe32(record + record::kU32Value);
     if (mode == kNetworkModeDisconnect) {
         bool wasUp = parts_.association.link().up;
@@ -235,18 +249,13 @@ OidStatus VariableTable::setNetworkMode(const uint8_t* record, SimTime now) {
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::queryChannel(uint8_t* record) const {
+OidStatus VariableTable::queryChannel(uint8_t* record, SimTime) {
     const LinkState& link = parts_.association.link();
-    clearValue(record);
-    storeLe32(record + record::kChannelStructSize, record::kChannelStructSizeValue);
-    record[record::kChannelNumber] =
-        static_cast<uint8_t>(link.up ? link.channel : parts_.association.config().channel);
-    bool shortPreamble = link.up && link.phy != PhyType::B;
-    storeLe32(record + record::kChannelShortPreamble, shortPreamble ? 1 : 0);
-    return OidStatus::Accepted;
+    return answerChannel(record, link.up ? link.channel : parts_.association.config().channel,
+                         link.up && link.phy != PhyType::B);
 }
 
-OidStatus VariableTable::setChannel(const uint8_t* record, SimTime now) {
+OidStatus VariableTable::setChannel(uint8_t* record, SimTime now) {
     int channel = record[record::kChannelNumber];
     if (!parts_.settings.domain.allows(channel)) {
         return OidStatus::InvalidValue;
@@ -257,14 +266,12 @@ OidStatus VariableTable::setChannel(const uint8_t* record, SimTime now) {
 }
 
 OidStatus VariableTable::wepKey(uint8_t* record, SimTime now) {
+    if (!isWepKeySet(record)) {
+        const LinkConfig& config = parts_.association.config();
+        return answerWepKey(record, config.keys, config.activeKey);
+    }
     uint8_t index = record[record::kWepKeyIndex];
     size_t length = record[record::kWepKeyLength];
-    uint32_t kind = loadLe32(record + record::kWepKeyKind);
-    bool isSet = index < kWepKeySlots && ((length == kWep64Bytes && kind == kWepKind64) ||
-                                          (length == kWep128Bytes && kind == kWepKind128));
-    if (!isSet) {
-        return queryWepKey(record);
-    }
     LinkConfig& config = parts_.association.editConfig();
     config.keys[index] =
         KeyBytes(record + record::kWepKeyBytes, record + record::kWepKeyBytes + length);
@@ -273,51 +280,32 @@ OidStatus VariableTable::wepKey(uint8_t* record, SimTime now) {
     return OidStatus::Accepted;
 }
 
-// The active key as one hexadecimal digit's value per byte, its length counted in digits.
-OidStatus VariableTable::queryWepKey(uint8_t* record) const {
-    const LinkConfig& config = parts_.association.config();
-    clearValue(record);
-    if (!config.activeKey || !config.keys[*config.activeKey]) {
-        record[record::kWepKeyIndex] = kNoKeyIndex;
-        return OidStatus::Accepted;
-    }
-    const KeyBytes& key = *config.keys[*config.activeKey];
-    record[record::kWepKeyIndex] = static_cast<uint8_t>(*config.activeKey);
-    record[record::kWepKeyLength] = static_cast<uint8_t>(key.size() * 2);
-    storeLe32(record + record::kWepKeyKind, key.size() == kWep64Bytes ? kWepKind64 : kWepKind128);
-    for (size_t i = 0; i < key.size(); ++i) {
-        record[record::kWepKeyBytes + 2 * i] = key[i] >> 4;
-        record[record::kWepKeyBytes + 2 * i + 1] = key[i] & 0x0F;
-    }
-    return OidStatus::Accepted;
-}
-
-OidStatus VariableTable::setSecurity(const uint8_t* record, SimTime now) {
-    uint32_t security = loadLe32(record + record::kU32Value);
-    if (security > kMaxSecurity) {
+OidStatus VariableTable::setSecurity(uint8_t* record, SimTime now) {
+    auto security = u32AtMost(record, kMaxSecurity);
+    if (!security) {
         return OidStatus::InvalidValue;
     }
-    parts_.association.editConfig().security = static_cast<Security>(security);
+    parts_.association.editConfig().security = static_cast<Security>(*security);
     parts_.association.reconfigure(now);
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::regulatoryDomain(uint8_t* record) {
+OidStatus VariableTable::regulatoryDomain(uint8_t* record, SimTime) {
     if (auto domain = RegulatoryDomain::fromValue(loadLe32(record + record::kU32Value))) {
         parts_.settings.domain = *domain;
         parts_.settings.identity.regulatoryDomain = domain->code();
         return OidStatus::Accepted;
     }
-    return queryU32(record, parts_.settings.domain.value());
+    return answerU32(record, parts_.settings.domain.value());
 }
 
-OidStatus VariableTable::resetCounters() {
+OidStatus VariableTable::resetCounters(uint8_t*, SimTime) {
     parts_.counters.reset();
     notify_(TraceTrigger::CountersReset, 0);
     return OidStatus::Accepted;
 }
 
-OidStatus VariableTable::modemMessage(const uint8_t* record) {
+OidStatus VariableTable::modemMessage(uint8_t* record, SimTime) {
     OidStatus status = parts_.modem.receiveMessage(record);
     if (status == OidStatus::Accepted) {
         notify_(TraceTrigger::ModemMessage, loadLe32(record + record::kMessageLength));

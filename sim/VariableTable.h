@@ -45,23 +45,48 @@ public:
     int currentSnr(SimTime now) const;
 
 private:
+    // Every handler takes the same arguments, so that one table maps each code to its handler.
+    using Handler = OidStatus (VariableTable::*)(uint8_t* record, SimTime now);
+    struct Entry {
+        VarCode code;
+        Handler handler;
+    };
+    static const Entry kEntries[];
+
     OidStatus dispatch(VarCode code, uint8_t* record, SimTime now);
-    OidStatus queryVersions(uint8_t* record) const;
-    OidStatus setMacAddress(const uint8_t* record);
-    OidStatus querySsid(uint8_t* record) const;
-    OidStatus setSsid(const uint8_t* record, SimTime now);
-    OidStatus querySnr(uint8_t* record, SimTime now) const;
-    OidStatus startScan(SimTime now);
-    OidStatus setNetworkMode(const uint8_t* record, SimTime now);
-    OidStatus queryChannel(uint8_t* record) const;
-    OidStatus setChannel(const uint8_t* record, SimTime now);
+
+    OidStatus queryVersions(uint8_t* record, SimTime now);
+    OidStatus queryMacAddress(uint8_t* record, SimTime now);
+    OidStatus setMacAddress(uint8_t* record, SimTime now);
+    OidStatus queryBssid(uint8_t* record, SimTime now);
+    OidStatus querySsid(uint8_t* record, SimTime now);
+    OidStatus setSsid(uint8_t* record, SimTime now);
+    OidStatus queryPhyType(uint8_t* record, SimTime now);
+    OidStatus setPhyType(uint8_t* record, SimTime now);
+    OidStatus queryPowerSave(uint8_t* record, SimTime now);
+    OidStatus setPowerSave(uint8_t* record, SimTime now);
+    OidStatus querySnr(uint8_t* record, SimTime now);
+    OidStatus queryScanList(uint8_t* record, SimTime now);
+    OidStatus startScan(uint8_t* record, SimTime now);
+    OidStatus queryNetworkMode(uint8_t* record, SimTime now);
+    OidStatus setNetworkMode(uint8_t* record, SimTime now);
+    OidStatus queryChannel(uint8_t* record, SimTime now);
+    OidStatus setChannel(uint8_t* record, SimTime now);
+    OidStatus queryCounters(uint8_t* record, SimTime now);
+    OidStatus resetCounters(uint8_t* record, SimTime now);
     OidStatus wepKey(uint8_t* record, SimTime now);
-    OidStatus queryWepKey(uint8_t* record) const;
-    OidStatus setSecurity(const uint8_t* record, SimTime now);
-    OidStatus regulatoryDomain(uint8_t* record);
-    OidStatus queryU32(uint8_t* record, uint32_t value) const;
-    OidStatus resetCounters();
-    OidStatus modemMessage(const uint8_t* record);
+    OidStatus querySecurity(uint8_t* record, SimTime now);
+    OidStatus setSecurity(uint8_t* record, SimTime now);
+    OidStatus queryConnectOption(uint8_t* record, SimTime now);
+    OidStatus setConnectOption(uint8_t* record, SimTime now);
+    OidStatus queryHardwareStatus(uint8_t* record, SimTime now);
+    OidStatus queryLinkState(uint8_t* record, SimTime now);
+    OidStatus readModemRegister(uint8_t* record, SimTime now);
+    OidStatus writeModemRegister(uint8_t* record, SimTime now);
+    OidStatus readEeprom(uint8_t* record, SimTime now);
+    OidStatus writeEeprom(uint8_t* record, SimTime now);
+    OidStatus modemMessage(uint8_t* record, SimTime now);
+    OidStatus regulatoryDomain(uint8_t* record, SimTime now);
 
     AdapterParts parts_;
     Notify notify_;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,24 +59,21 @@ bool waitForStopSignal(ConsoleServer& server, const sigset_t& stopSignals) {
 // The help states the server's default.
 static_assert(ConsoleServer::kDefaultMaxPeers == cmdline::kConsoleMaxPeers);
 
-}  // namespace
+// --help and --version; nullopt when the console is to run.
+std::optional<int> answerHelpOrVersion(const ConsoleOptions& options) {
+    if (!options.showHelp && !options.showVersion) {
+        return std::nullopt;
+    }
+    const cmdline::ProgramDef& program = cmdline::consoleProgram();
+    std::fputs(options.showHelp ? cmdline::helpText(program).c_str()
+                                : cmdline::versionText(program).c_str(),
+               stdout);
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    // The token, and the keys that requests carry, stay out of core dumps.
-    platform::keepSecretsOutOfCoreDumps();
-    ConsoleOptionsResult parsed =
-        parseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.options) {
-        return cmdline::reportUsageError(stderr, kProgram, parsed.error);
-    }
-    ConsoleOptions& options = *parsed.options;
-    if (options.showHelp || options.showVersion) {
-        const cmdline::ProgramDef& program = cmdline::consoleProgram();
-        std::fputs(options.showHelp ? cmdline::helpText(program).c_str()
-                                    : cmdline::versionText(program).c_str(),
-                   stdout);
-        return 0;
-    }
+// The token of --token-file, and the refusals to serve; the exit status when the console must
+// not start, nullopt when it may.
+std::optional<int> refuseToStart(ConsoleOptions& options) {
     if (options.tokenFile) {
         std::string error;
         options.token = readTokenFile(*options.tokenFile, error);
@@ -100,11 +98,11 @@ int main(int argc, char** argv) {
             "another directory\n");
         return 1;
     }
+    return std::nullopt;
+}
 
-    // Signals are taken by sigtimedwait below; the server's worker inherits the blocked mask.
-    sigset_t stopSignals = platform::blockStopSignals();
-    std::signal(SIGPIPE, SIG_IGN);
-
+// Serves until a stop signal; the exit status.
+int serve(ConsoleOptions& options, const sigset_t& stopSignals) {
     try {
         std::optional<TokenMatcher> token;
         if (options.token) {
@@ -133,4 +131,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The token, and the keys that requests carry, stay out of core dumps.
+    platform::keepSecretsOutOfCoreDumps();
+    ConsoleOptionsResult parsed =
+        parseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        return cmdline::reportUsageError(stderr, kProgram, parsed.error);
+    }
+    ConsoleOptions& options = *parsed.options;
+    if (std::optional<int> status = answerHelpOrVersion(options)) {
+        return *status;
+    }
+    if (std::optional<int> status = refuseToStart(options)) {
+        return *status;
+    }
+    // Signals are taken by sigtimedwait below; the server's worker inherits the blocked mask.
+    sigset_t stopSignals = platform::blockStopSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+    return serve(options, stopSignals);
 }

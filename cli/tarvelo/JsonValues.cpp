@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "DriverVars.h"
+#include "OptionWords.h"
 #include "TextConversions.h"
 
 namespace cli {
@@ -14,16 +15,12 @@ constexpr size_t kMacBytes = 6;
 constexpr size_t kDashedMacLength = kMacBytes * 3 - 1;
 constexpr int kPhyBRateMbps = 11;
 constexpr int kFastPhyRateMbps = 54;
-constexpr std::array<const char*, 4> kSecurityNames = {"none", "wep", "tkip", "aes"};
-constexpr std::array<const char*, 3> kPowerSaveNames = {"max-performance", "good-performance",
-                                                        "max-power-save"};
 
-template <size_t N>
-std::optional<std::string> nameAt(const std::array<const char*, N>& names, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= N) {
+std::optional<std::string> wordAt(std::span<const std::string_view> words, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= words.size()) {
         return std::nullopt;
     }
-    return names[static_cast<size_t>(index)];
+    return std::string(words[static_cast<size_t>(index)]);
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ std::optional<std::string> phyName(int phyType) {
 }
 
 std::optional<std::string> securityName(int securityIndex) {
-    return nameAt(kSecurityNames, securityIndex);
+    return wordAt(SecurityWords, securityIndex);
 }
 
 std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int securityIndex) {
@@ -79,11 +76,11 @@ std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int se
 }
 
 std::string modeName(bool infrastructure) {
-    return infrastructure ? "infrastructure" : "ad-hoc";
+    return std::string(*WordOf(NetworkModeWords, infrastructure ? 1 : 0));
 }
 
 std::optional<std::string> powerSaveName(int mode) {
-    return nameAt(kPowerSaveNames, mode);
+    return wordAt(PowerSaveWords, mode);
 }
 
 int phyRateMbps(int phyType) {

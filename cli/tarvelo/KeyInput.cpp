@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "CliArgs.h"
+#include "ProfileEditCheck.h"
 #include "platform/SecretMemory.h"
 
 namespace cli {
@@ -14,8 +15,8 @@ namespace {
 
 // Far more than any key: a larger file is not a key file.
 constexpr size_t kMaxKeyFileBytes = 4096;
-constexpr size_t kShortKeyDigits = 10;
-constexpr size_t kLongKeyDigits = 26;
+constexpr size_t kShortKeyDigits = CProfileEditCheck::kShortKeyDigits;
+constexpr size_t kLongKeyDigits = CProfileEditCheck::kLongKeyDigits;
 constexpr const char* kStandardInput = "-";
 
 std::string readAll(const std::string& file, FILE* in) {
@@ -46,7 +47,8 @@ std::string readAll(const std::string& file, FILE* in) {
 std::optional<KeyInput> readKeyOptions(const std::optional<int>& keyIndex,
                                        const std::optional<std::string>& keyFile, FILE* in,
                                        bool& complete) {
-    complete = false;
+    // No key given leaves the stored keys to the editor's check.
+    complete = true;
     if (!keyIndex && !keyFile) {
         return std::nullopt;
     }

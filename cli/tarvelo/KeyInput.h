@@ -18,8 +18,8 @@ struct KeyInput {
 };
 
 // The key of --key-index N (1 to 4) and --wep-key-file FILE. Throws UsageError when only one of
-// the two is given or the file cannot be read; `complete` is false when the text is not 10 or
-// 26 hexadecimal digits.
+// the two is given or the file cannot be read; `complete` is false when a key is given whose text
+// is not 10 or 26 hexadecimal digits.
 std::optional<KeyInput> readKeyOptions(const std::optional<int>& keyIndex,
                                        const std::optional<std::string>& keyFile, FILE* in,
                                        bool& complete);

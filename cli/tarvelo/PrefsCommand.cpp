@@ -3,11 +3,14 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "CliArgs.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
 #include "JsonValues.h"
+#include "OptionWords.h"
 #include "Output.h"
 #include "Preferences.h"
 
@@ -17,29 +20,19 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<const char*, 4> kScanBands = {"a/b/g", "a", "b/g", "b"};
-constexpr std::array<const char*, 3> kPowerSaves = {"max-performance", "good-performance",
-                                                    "max-power-save"};
-
-template <size_t N>
-std::string nameAt(const std::array<const char*, N>& names, int index) {
-    return index >= 0 && static_cast<size_t>(index) < N ? names[static_cast<size_t>(index)]
-                                                        : std::to_string(index);
+// The word of `index`; the number itself for a value the table does not have.
+std::string nameAt(std::span<const std::string_view> names, int index) {
+    return index >= 0 && static_cast<size_t>(index) < names.size()
+               ? std::string(names[static_cast<size_t>(index)])
+               : std::to_string(index);
 }
 
-template <size_t N>
-int indexOf(const std::array<const char*, N>& names, const std::string& text,
+int indexOf(std::span<const std::string_view> names, const std::string& text,
             const std::string& what) {
-    for (size_t i = 0; i < N; ++i) {
-        if (text == names[i]) {
-            return static_cast<int>(i);
-        }
+    if (std::optional<int> index = IndexOf(names, text)) {
+        return *index;
     }
-    std::string choices;
-    for (const char* name : names) {
-        choices += (choices.empty() ? "" : ", ") + std::string(name);
-    }
-    throw UsageError(what + " takes " + choices);
+    throw UsageError(what + " takes " + JoinWords(names, ", "));
 }
 
 // Every preference by its command-line name, as text and as JSON.
@@ -48,8 +41,8 @@ json allValues(const PreferenceValues& values, uint32_t utilization) {
         {"interval", values.intervalSeconds},
         {"signal-unit", values.showDbm ? "dbm" : "percent"},
         {"scan-mode", values.activeScan ? "active" : "passive"},
-        {"scan-band", nameAt(kScanBands, values.scanBand)},
-        {"power-save", nameAt(kPowerSaves, values.powerSave)},
+        {"scan-band", nameAt(ScanBandWords, values.scanBand)},
+        {"power-save", nameAt(PowerSaveWords, values.powerSave)},
         {"utilization", utilization},
     };
 }
@@ -100,9 +93,9 @@ void setValue(PreferenceValues& values, const std::string& name, const std::stri
         }
         values.activeScan = text == "active";
     } else if (name == "scan-band") {
-        values.scanBand = indexOf(kScanBands, text, "scan-band");
+        values.scanBand = indexOf(ScanBandWords, text, "scan-band");
     } else if (name == "power-save") {
-        values.powerSave = indexOf(kPowerSaves, text, "power-save");
+        values.powerSave = indexOf(PowerSaveWords, text, "power-save");
     } else if (name == "utilization") {
         throw UsageError("utilization is read only");
     } else {

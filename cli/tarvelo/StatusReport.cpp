@@ -47,72 +47,104 @@ std::optional<std::string> soleAdapterName() {
     return name;
 }
 
-// The adapter's settings and counters, each field on its own so that one refused variable
-// leaves only its own fields unknown.
-bool readDriverFields(CliSession& session, StatusReport& report) {
-    namespace layout = varlayout;
-    CCommVarList list(session.app().Link(), nullptr);
-    CCommVar* ssid = list.AddBuffer(VAR_GET_SSID, VAR_SET_SSID, FormatSsid);
-    CCommVar* bssid = list.AddBuffer(VAR_GET_BSSID, 0);
-    CCommVar* mode = list.AddBuffer(VAR_GET_NETWORK_MODE, VAR_SET_NETWORK_MODE);
-    CCommVar* channel = list.AddBuffer(VAR_GET_CHANNEL, VAR_SET_CHANNEL, FormatChannelPair);
-    CCommVar* phy = list.AddBuffer(VAR_GET_PHY_TYPE, VAR_SET_PHY_TYPE);
-    CCommVar* security = list.AddBuffer(VAR_GET_SECURITY, VAR_SET_SECURITY);
-    CCommVar* powerSave = list.AddBuffer(VAR_GET_POWER_SAVE, VAR_SET_POWER_SAVE);
-    CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
-    CCommVar* hardware = list.AddBuffer(VAR_HW_STATUS, VAR_HW_STATUS);
-    list.ReadEach();
-    if (!list.Answered()) {
-        return false;
-    }
-    if (powerSave->IsOk()) {
+namespace layout = varlayout;
+
+// The variables the status reads, each on its own so that one refused variable leaves only its
+// own fields unknown.
+struct StatusVars {
+    CCommVar* ssid;
+    CCommVar* bssid;
+    CCommVar* mode;
+    CCommVar* channel;
+    CCommVar* phy;
+    CCommVar* security;
+    CCommVar* powerSave;
+    CCommVar* counters;
+    CCommVar* hardware;
+};
+
+StatusVars addStatusVars(CCommVarList& list) {
+    return {
+        .ssid = list.AddBuffer(VAR_GET_SSID, VAR_SET_SSID, FormatSsid),
+        .bssid = list.AddBuffer(VAR_GET_BSSID, 0),
+        .mode = list.AddBuffer(VAR_GET_NETWORK_MODE, VAR_SET_NETWORK_MODE),
+        .channel = list.AddBuffer(VAR_GET_CHANNEL, VAR_SET_CHANNEL, FormatChannelPair),
+        .phy = list.AddBuffer(VAR_GET_PHY_TYPE, VAR_SET_PHY_TYPE),
+        .security = list.AddBuffer(VAR_GET_SECURITY, VAR_SET_SECURITY),
+        .powerSave = list.AddBuffer(VAR_GET_POWER_SAVE, VAR_SET_POWER_SAVE),
+        .counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS),
+        .hardware = list.AddBuffer(VAR_HW_STATUS, VAR_HW_STATUS),
+    };
+}
+
+// The settings and counters the adapter has whether or not it is associated.
+void readAdapterFields(const StatusVars& vars, StatusReport& report) {
+    if (vars.powerSave->IsOk()) {
         report.powerSave =
-            powerSaveName(record::loadS32<layout::powersave::kMode>(*powerSave->GetRecord(0)));
+            powerSaveName(record::loadS32<layout::powersave::kMode>(*vars.powerSave->GetRecord(0)));
     }
-    if (counters->IsOk()) {
-        const OidRequest& record = *counters->GetRecord(0);
+    if (vars.counters->IsOk()) {
+        const OidRequest& record = *vars.counters->GetRecord(0);
         report.received = record::loadU32<layout::counters::kReceived>(record);
         report.sent = record::loadU32<layout::counters::kSent>(record);
     }
-    if (hardware->IsOk()) {
-        report.radioReady = record::loadU32<layout::hwstatus::kReady>(*hardware->GetRecord(0)) != 0;
+    if (vars.hardware->IsOk()) {
+        report.radioReady =
+            record::loadU32<layout::hwstatus::kReady>(*vars.hardware->GetRecord(0)) != 0;
     }
-    if (!report.associated) {
-        return true;
+}
+
+std::optional<std::string> modeOf(const OidRequest& record) {
+    switch (record::loadU32<layout::networkmode::kMode>(record)) {
+        case layout::networkmode::kInfrastructure:
+            return modeName(true);
+        case layout::networkmode::kAdHoc:
+            return modeName(false);
+        default:
+            return std::nullopt;
     }
-    if (ssid->IsOk()) {
-        report.ssid = ssid->Value();
+}
+
+// The network's fields, known only while associated.
+void readLinkFields(const StatusVars& vars, StatusReport& report) {
+    if (vars.ssid->IsOk()) {
+        report.ssid = vars.ssid->Value();
     }
-    if (bssid->IsOk()) {
+    if (vars.bssid->IsOk()) {
         report.bssid = colonMac(
-            record::field<layout::mac::kAddress, layout::mac::kLength>(*bssid->GetRecord(0)));
+            record::field<layout::mac::kAddress, layout::mac::kLength>(*vars.bssid->GetRecord(0)));
     }
-    if (mode->IsOk()) {
-        switch (record::loadU32<layout::networkmode::kMode>(*mode->GetRecord(0))) {
-            case layout::networkmode::kInfrastructure:
-                report.mode = modeName(true);
-                break;
-            case layout::networkmode::kAdHoc:
-                report.mode = modeName(false);
-                break;
-            default:
-                break;
-        }
+    if (vars.mode->IsOk()) {
+        report.mode = modeOf(*vars.mode->GetRecord(0));
     }
-    if (channel->IsOk()) {
-        report.channel = record::loadU8<layout::channel::kNumber>(*channel->GetRecord(0));
+    if (vars.channel->IsOk()) {
+        report.channel = record::loadU8<layout::channel::kNumber>(*vars.channel->GetRecord(0));
         report.frequencyMHz = ChannelFrequencyMhz(*report.channel);
     }
-    if (phy->IsOk()) {
-        auto type = static_cast<int>(record::loadU32<layout::phy::kType>(*phy->GetRecord(0)));
+    if (vars.phy->IsOk()) {
+        auto type = static_cast<int>(record::loadU32<layout::phy::kType>(*vars.phy->GetRecord(0)));
         report.phy = phyName(type);
         if (report.phy) {
             report.maxRateMbps = phyRateMbps(type);
         }
     }
-    if (security->IsOk()) {
-        report.security = securityName(
-            static_cast<int>(record::loadU32<layout::security::kMode>(*security->GetRecord(0))));
+    if (vars.security->IsOk()) {
+        report.security = securityName(static_cast<int>(
+            record::loadU32<layout::security::kMode>(*vars.security->GetRecord(0))));
+    }
+}
+
+// False when the driver answered none of the variables.
+bool readDriverFields(CliSession& session, StatusReport& report) {
+    CCommVarList list(session.app().Link(), nullptr);
+    StatusVars vars = addStatusVars(list);
+    list.ReadEach();
+    if (!list.Answered()) {
+        return false;
+    }
+    readAdapterFields(vars, report);
+    if (report.associated) {
+        readLinkFields(vars, report);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // tarvelo: the command-line front end of the utility.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,8 @@ namespace {
 constexpr const char* kProgram = "tarvelo";
 
 int runCommand(const std::string& command, const std::vector<std::string>& args) {
-    if (command == "status") {
-        return cli::runStatusCommand(args, stdout, stderr);
-    }
-    if (command == "stats") {
-        return cli::runStatsCommand(args, stdout, stderr);
-    }
-    if (command == "about") {
-        return cli::runAboutCommand(args, stdout, stderr);
+    if (std::optional<int> status = cli::runPageCommand(command, args, stdout, stderr)) {
+        return *status;
     }
     if (command == "scan") {
         return cli::runScanCommand(args, stdout, stderr);

@@ -1,9 +1,26 @@
 // The command table of tarvelo, the command-line front end.
+#include <span>
+
+#include "OptionWords.h"
 #include "cmdline/Programs.h"
 
 namespace cmdline {
 
 namespace {
+
+// The words of a profile setting as a completion offers them.
+std::vector<std::string> choicesOf(std::span<const OptionWord> table) {
+    std::vector<std::string> choices;
+    for (std::string_view word : WordsOf(table)) {
+        choices.emplace_back(word);
+    }
+    return choices;
+}
+
+// "a, b or c".
+std::string listOf(std::span<const OptionWord> table) {
+    return JoinWords(WordsOf(table), " or ");
+}
 
 OptionDef jsonOption(const std::string& what) {
     return {.name = "json",
@@ -169,23 +186,23 @@ CommandDef profilesCommand() {
                     {.name = "ssid", .valueName = "SSID", .help = "the network name"},
                     {.name = "mode",
                      .valueName = "MODE",
-                     .help = "infrastructure or ad-hoc",
-                     .choices = {"infrastructure", "ad-hoc"}},
+                     .help = listOf(NetworkModeWords),
+                     .choices = choicesOf(NetworkModeWords)},
                     {.name = "phy",
                      .valueName = "PHY",
-                     .help = "the PHY mode of an ad hoc network: b/g, g or a",
-                     .choices = {"b/g", "g", "a"}},
+                     .help = "the PHY mode of an ad hoc network: " + listOf(PhyTypeWords),
+                     .choices = choicesOf(PhyTypeWords)},
                     {.name = "channel",
                      .valueName = "N",
                      .help = "the channel of an ad hoc network"},
                     {.name = "power-save",
                      .valueName = "LEVEL",
-                     .help = "auto, max-performance, good-performance or max-power-save",
-                     .choices = {"auto", "max-performance", "good-performance", "max-power-save"}},
+                     .help = listOf(ProfilePowerSaveWords),
+                     .choices = choicesOf(ProfilePowerSaveWords)},
                     {.name = "security",
                      .valueName = "TYPE",
-                     .help = "none or wep",
-                     .choices = {"none", "wep"}},
+                     .help = listOf(ProfileSecurityWords),
+                     .choices = choicesOf(ProfileSecurityWords)},
                     {.name = "key-index",
                      .valueName = "N",
                      .help = "with --wep-key-file: sets key N (1 to 4) and makes it the active\n"
@@ -210,8 +227,10 @@ CommandDef prefsCommand() {
                 "  interval      statistics update interval in seconds, 5 to 100\n"
                 "  signal-unit   dbm or percent\n"
                 "  scan-mode     active or passive\n"
-                "  scan-band     a/b/g, a, b/g or b\n"
-                "  power-save    max-performance, good-performance or max-power-save (on battery)\n"
+                "  scan-band     " +
+                JoinWords(ScanBandWords, " or ") + "\n  power-save    " +
+                JoinWords(PowerSaveWords, " or ") +
+                " (on battery)\n"
                 "  utilization   the divisor of the full-utilisation rate (read only)\n",
             .options = {jsonOption("the values")},
             .words = {"get", "set", "interval", "signal-unit", "scan-mode", "scan-band",

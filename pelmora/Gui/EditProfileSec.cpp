@@ -9,6 +9,7 @@
 #include "NameTables.h"
 #include "PelmoraApp.h"
 #include "ProfileActions.h"
+#include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
 
 namespace {
@@ -124,7 +125,7 @@ std::string CEditProfileSec::KeyText(int key) const {
 
 bool CEditProfileSec::IsKeyComplete(int key) const {
     int length = m_keys[static_cast<size_t>(key)].length->currentIndex();
-    return length >= 0 && CProfileActions::IsKeyComplete(KeyText(key), length);
+    return length >= 0 && CProfileEditCheck::IsKeyComplete(KeyText(key), length);
 }
 
 int CEditProfileSec::CheckedKey() const {

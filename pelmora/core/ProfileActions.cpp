@@ -6,19 +6,16 @@
 #include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
+#include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
 #include "SiteActions.h"
 #include "StationMngr.h"
 #include "StringTable.h"
-#include "TextConversions.h"
 #include "VarFormatters.h"
 
 namespace {
 
 constexpr int kPhyB = static_cast<int>(varlayout::phy::kPhyB);
-constexpr int kShortKeyCode = 0;
-constexpr int kLongKeyCode = 1;
-constexpr int kWep = 1;
 
 }  // namespace
 
@@ -210,22 +207,15 @@ void CProfileActions::FinishEdit(const std::string& name, bool wasMember, int ol
     Profiles().SaveAll();
 }
 
-bool CProfileActions::IsValidProfileName(const std::string& name) {
-    return !name.empty() && Utf8CharacterCount(name) <= kMaxProfileNameLength;
-}
-
-bool CProfileActions::IsValidNetName(const std::string& netName) {
-    return !netName.empty() && Utf8CharacterCount(netName) <= kMaxNetNameLength &&
-           netName.size() <= kMaxNetNameBytes;
-}
-
 bool CProfileActions::ApplyGeneral(std::string& name, const ProfileGeneralEdit& edit) {
     CProfile* profile = Profiles().FindProfile(name);
     if (profile == nullptr) {
         return false;
     }
-    if (!IsValidProfileName(edit.profileName)) {
-        Show(string_id::kInvalidProfileName);
+    // The name is checked before the rename, the network name after it.
+    ProfileEditFault fault = CProfileEditCheck::General(edit);
+    if (fault == ProfileEditFault::ProfileName) {
+        Show(CProfileEditCheck::MessageId(fault));
         return false;
     }
     if (edit.profileName != profile->ProfName) {
@@ -234,8 +224,8 @@ bool CProfileActions::ApplyGeneral(std::string& name, const ProfileGeneralEdit& 
         }
         name = edit.profileName;
     }
-    if (!IsValidNetName(edit.netName)) {
-        Show(string_id::kInvalidNetworkName);
+    if (fault != ProfileEditFault::None) {
+        Show(CProfileEditCheck::MessageId(fault));
         return false;
     }
     profile->NetName = edit.netName;
@@ -247,30 +237,16 @@ bool CProfileActions::ApplyGeneral(std::string& name, const ProfileGeneralEdit& 
     return true;
 }
 
-bool CProfileActions::IsKeyComplete(const std::string& digits, int lengthCode) {
-    switch (lengthCode) {
-        case kShortKeyCode:
-            return digits.size() == kShortKeyDigits;
-        case kLongKeyCode:
-            return digits.size() == kLongKeyDigits;
-        default:
-            return false;
-    }
-}
-
 bool CProfileActions::ApplySecurity(const std::string& name, const ProfileSecurityEdit& edit) {
     CProfile* profile = Profiles().FindProfile(name);
     if (profile == nullptr) {
         return false;
     }
-    if (edit.secType == kWep && !profile->Use802_1) {
-        bool activeComplete = edit.activeKey >= 0 && edit.activeKey < ProfileFields::kKeyCount &&
-                              IsKeyComplete(edit.keys[static_cast<size_t>(edit.activeKey)],
-                                            edit.keyLengths[static_cast<size_t>(edit.activeKey)]);
-        if (!activeComplete) {
-            Show(string_id::kDefineSecurityKey);
-            return false;
-        }
+    ProfileEditFault fault =
+        profile->Use802_1 ? ProfileEditFault::None : CProfileEditCheck::Security(edit);
+    if (fault != ProfileEditFault::None) {
+        Show(CProfileEditCheck::MessageId(fault));
+        return false;
     }
     profile->SecType = edit.secType;
     profile->ActiveSecKey = edit.activeKey;

@@ -2,50 +2,20 @@
 // What the Profiles page and the profile editor do with profiles, without the windows: connect
 // one, reorder the automatic selection, add, duplicate, delete, and the editor's checks before a
 // change is stored. The window and `tarvelo profiles` both go through it.
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "ProfileEdits.h"
 
 class CPelmoraApp;
 class CProfile;
 class CProfileMngr;
 class CStation;
 
-// The general page's fields as the user left them.
-struct ProfileGeneralEdit {
-    std::string profileName;
-    std::string netName;
-    bool autoMember = false;
-    int psType = 0;  // 0 follows the "Power-Save" preference, 1 to 3 a level
-    bool infrastructure = true;
-    int phyType = 1;
-    int phyChnl = 0;  // a position in the channel list
-};
-
-// The security page's fields as the user left them.
-struct ProfileSecurityEdit {
-    int secType = 0;
-    int activeKey = -1;  // -1: no key radio checked
-    std::array<std::string, 4> keys;
-    std::array<int, 4> keyLengths{};  // 0 = 64 bits, 1 = 128 bits
-};
-
 class CProfileActions {
 public:
-    // Names are limited in characters; a network name also in bytes, since the driver's SSID
-    // field holds 32 bytes.
-    static constexpr size_t kMaxProfileNameLength = 19;
-    static constexpr size_t kMaxNetNameLength = 32;
-    static constexpr size_t kMaxNetNameBytes = 32;
-    static constexpr size_t kShortKeyDigits = 10;
-    static constexpr size_t kLongKeyDigits = 26;
-
     explicit CProfileActions(CPelmoraApp& app);
-
-    // The editor's checks: 1 to 19 characters; 1 to 32 characters that fit the SSID field.
-    static bool IsValidProfileName(const std::string& name);
-    static bool IsValidNetName(const std::string& netName);
 
     // Connects the profile at once. On success the station is the associated one and the pages
     // are refreshed at the next main tick; on failure message 120 is shown.
@@ -77,12 +47,13 @@ public:
     // its place in the automatic selection follows its membership.
     void FinishEdit(const std::string& name, bool wasMember, int oldPriority);
 
-    // The general page's checks and changes, in its order: the name (message 111), a rename
-    // (stored at once; `name` follows it), the network name (message 112), then the fields.
+    // The general page's checks (CProfileEditCheck) and changes, in its order: the name (message
+    // 111), a rename (stored at once; `name` follows it), the network name (message 112), then
+    // the fields.
     bool ApplyGeneral(std::string& name, const ProfileGeneralEdit& edit);
-    // The security page's check (message 110: WEP needs a checked, complete key) and changes.
+    // The security page's check (message 110: WEP needs a checked, complete key; not asked of a
+    // profile using 802.1X) and changes.
     bool ApplySecurity(const std::string& name, const ProfileSecurityEdit& edit);
-    static bool IsKeyComplete(const std::string& digits, int lengthCode);
 
 private:
     // Why the profile cannot connect, when the last scan reports its network as WPA (its

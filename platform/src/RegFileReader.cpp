@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/HexDigits.h"
 #include "platform/RegistryNames.h"
 #include "platform/Utf16Text.h"
 
@@ -61,19 +62,6 @@ std::string_view trimLeft(std::string_view text) {
 std::string_view trimRight(std::string_view text) {
     size_t end = text.find_last_not_of(" \t");
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-std::optional<unsigned> hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<unsigned>(c - 'A' + 10);
-    }
-    return std::nullopt;
 }
 
 // 1 to maxDigits hex digits, nothing else.

@@ -1,7 +1,7 @@
 #include "HalvoxCore.h"
 #include "LibraryObjects.h"
-#include "TraceFacility.h"
 #include "RemoteTransportObjects.h"
+#include "TraceFacility.h"
 #include "halvox.h"
 #include "ioctl_if.h"
 #include "platform/NamedLock.h"

@@ -12,32 +12,22 @@
 #include <vector>
 
 #include "JsonDoc.h"
+#include "TarveloCli.h"
 #include "TestSupport.h"
 
+using clitest::kAdapter;
+using clitest::TarveloCli;
 using nlohmann::json;
 using testsupport::ChildProcess;
-using testsupport::SimProcess;
-using testsupport::TempDir;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kAdapter = "TarveloSim0";
 constexpr auto kEventWait = 15s;
 
-class TarveloMonitor : public ::testing::Test {
+// The command-line fixture with a monitor running beside the other commands.
+class TarveloMonitor : public TarveloCli {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<SimProcess>(adapters.path(), std::vector<std::string>{},
-                                           std::vector<std::string>{kAdapter});
-        ASSERT_TRUE(sim->ready());
-    }
-
-    std::map<std::string, std::string> environment() const {
-        return {{"W32N50_ADAPTERS", adapters.path()},
-                {"XDG_CONFIG_HOME", home.file("config")},
-                {"XDG_DATA_HOME", home.file("data")}};
-    }
     void startMonitor(const std::vector<std::string>& options) {
         std::vector<std::string> args{"monitor"};
         args.insert(args.end(), options.begin(), options.end());
@@ -99,10 +89,7 @@ protected:
     std::string control(const std::string& line) {
         return testsupport::sendControlLine(adapters.file(std::string(kAdapter) + ".ctl"), line);
     }
-    testsupport::ProgramRun tarvelo(const std::vector<std::string>& args) {
-        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args, environment(),
-                                       work.file("out"), work.file("err"));
-    }
+    testsupport::ProgramRun tarvelo(const std::vector<std::string>& args) { return run(args); }
 
     // The envelope of every line from the monitor's table; the state's and the samples' other
     // keys from the status and stats tables, the state with all of them.
@@ -135,10 +122,6 @@ protected:
         }
     }
 
-    TempDir adapters;
-    TempDir home;
-    TempDir work;
-    std::unique_ptr<SimProcess> sim;
     std::unique_ptr<ChildProcess> monitor;
 };
 

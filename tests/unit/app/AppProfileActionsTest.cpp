@@ -183,6 +183,17 @@ TEST_F(ProfileActionsTest, WepNeedsACheckedCompleteKey) {
     EXPECT_TRUE(actions.ApplySecurity("B", open));
 }
 
+// A profile that takes its keys from 802.1X needs none of its own for WEP.
+TEST_F(ProfileActionsTest, WepOver8021xNeedsNoKey) {
+    profiles().FindProfile("A")->Use802_1 = true;
+    ProfileSecurityEdit edit;
+    edit.secType = 1;
+
+    EXPECT_TRUE(actions.ApplySecurity("A", edit));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(profiles().FindProfile("A")->SecType, 1);
+}
+
 TEST_F(ProfileActionsTest, CancelledNewProfileLeavesNothing) {
     std::string name = actions.NewProfile();
     ASSERT_FALSE(name.empty());

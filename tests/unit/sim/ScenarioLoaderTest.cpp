@@ -69,80 +69,82 @@ TEST(ScenarioLoader, TheDefaultWorldHasWhatTheUtilityShows) {
     EXPECT_FALSE(scenario.events.empty());
 }
 
+struct Fault {
+    const char* what;
+    const char* text;
+    int line;
+    const char* reason;
+};
+
+// Faults of every kind the loader checks, each with the line it must name and its reason.
+constexpr Fault kFaults[] = {
+    {"syntax", "{\n  \"name\": \"x\",\n  \"cells\": [ }\n}", 3, "syntax error"},
+    {"not an object", "[1, 2]", 1, "must be an object"},
+    {"number too large",
+     "{\"cells\": [\n{\"ssid\": \"a\", \"channel\": 6,\n \"signalDbm\": 8e8888}]}", 3,
+     "number overflow"},
+    {"unknown key", "{\n\"name\": \"x\",\n\"sinal\": 3\n}", 3, "unknown key 'sinal'"},
+    {"wrong type", "{\n\"timing\": {\n  \"scanSeconds\": \"slow\"\n}}", 3, "must be a number"},
+    {"channel",
+     "{\"cells\": [\n{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\",\n \"channel\": 15, "
+     "\"signalDbm\": -50}]}",
+     3, "15 is not an 802.11 channel"},
+    {"band",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": "
+     "6,\n\"phy\": \"a\", \"signalDbm\": -50}]}",
+     2, "5 GHz"},
+    {"missing key", "{\"cells\": [\n{\"ssid\": \"a\", \"channel\": 6, \"signalDbm\": -50}]}", 2,
+     "needs the key 'bssid'"},
+    {"wep without key",
+     "{\"cells\": [\n{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50, \"security\": \"wep\"}]}",
+     2, "needs at least one key"},
+    {"short key",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50,\n\"security\": \"wep\", \"keys\": [\n\"123456789\"]}]}",
+     3, "10 or 26 hexadecimal digits"},
+    {"bad mac", "{\"adapter\": {\n\"mac\": \"00:11:22:33:44\"}}", 2, "not a MAC address"},
+    {"group mac", "{\"adapter\": {\n\"mac\": \"01:11:22:33:44:55\"}}", 2, "group address"},
+    {"domain", "{\"adapter\": {\"regulatoryDomain\":\n 17}}", 2, "not a regulatory domain code"},
+    {"long ssid",
+     "{\"cells\": [{\"ssid\":\n \"123456789012345678901234567890123\", \"bssid\": "
+     "\"00:11:22:33:44:55\", \"channel\": 6, \"signalDbm\": -50}]}",
+     2, "at most 32 bytes"},
+    {"duplicate id",
+     "{\"cells\": [{\"id\": \"a\", \"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", "
+     "\"channel\": 6, \"signalDbm\": -50},\n{\"id\": \"a\", \"ssid\": \"b\", \"bssid\": "
+     "\"00:11:22:33:44:56\", \"channel\": 6, \"signalDbm\": -50}]}",
+     2, "a second cell with the id 'a'"},
+    {"event command", "{\"events\": [\n{\"at\": 1, \"do\":\n \"explode\"}]}", 3,
+     "unknown command: explode"},
+    {"event cell", "{\"events\": [{\"at\": 1, \"do\":\n \"hide ghost\"}]}", 2, "no cell 'ghost'"},
+    {"cycle", "{\"events\": [{\"at\": 10, \"do\": \"unplug\"}],\n\"eventCycleSeconds\": 5}", 2,
+     "cycle must be longer"},
+    {"message module",
+     "{\"trace\": {\"modules\": [{\"name\": \"MAC\", \"tag\": 2}], \"messages\": "
+     "[\n{\"module\": \"PHY\", \"id\": 1}]}}",
+     2, "no module named 'PHY'"},
+    {"three params",
+     "{\"trace\": {\"modules\": [{\"name\": \"MAC\", \"tag\": 2}], \"messages\": [{\"module\": "
+     "\"MAC\", \"id\": 1,\n\"params\": [1, 2, 3]}]}}",
+     2, "0 to 2 entries"},
+    {"modem tag", "{\"trace\": {\"modules\": [{\"name\": \"MAC\",\n\"tag\": 62}]}}", 2,
+     "outside 0 to 61"},
+    {"param name",
+     "{\"trace\": {\"modules\": [{\"name\": \"MAC\", \"tag\": 2}], \"messages\": [{\"module\": "
+     "\"MAC\", \"id\": 1, \"params\": [\n\"temperature\"]}]}}",
+     2, "'temperature' is not one of"},
+    {"rate without messages", "{\"trace\": {\n\"firmwarePerSecond\": 3}}", 1,
+     "needs at least one periodic message"},
+    {"script word", "{\"trace\": {\"script\": [1,\n\"0x1FFFFFFFF\"]}}", 2,
+     "outside 0 to 4294967295"},
+    {"register space", "{\"modem\": {\"registers\": {\n\"8\": {}}}}", 2, "unknown key '8'"},
+    {"nesting", "{\"cells\": [[[[[[[[[\"[\", [[[[\n[[[[]]]]]]]]]]]]]]]]]]}", 2,
+     "nested deeper than 16 levels"},
+};
+
 TEST(ScenarioLoader, FaultsAreRefusedWithTheLineAndTheReason) {
-    struct Case {
-        const char* what;
-        const char* text;
-        int line;
-        const char* reason;
-    } cases[] = {
-        {"syntax", "{\n  \"name\": \"x\",\n  \"cells\": [ }\n}", 3, "syntax error"},
-        {"not an object", "[1, 2]", 1, "must be an object"},
-        {"number too large",
-         "{\"cells\": [\n{\"ssid\": \"a\", \"channel\": 6,\n \"signalDbm\": 8e8888}]}", 3,
-         "number overflow"},
-        {"unknown key", "{\n\"name\": \"x\",\n\"sinal\": 3\n}", 3, "unknown key 'sinal'"},
-        {"wrong type", "{\n\"timing\": {\n  \"scanSeconds\": \"slow\"\n}}", 3, "must be a number"},
-        {"channel",
-         "{\"cells\": [\n{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\",\n \"channel\": 15, "
-         "\"signalDbm\": -50}]}",
-         3, "15 is not an 802.11 channel"},
-        {"band",
-         "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": "
-         "6,\n\"phy\": \"a\", \"signalDbm\": -50}]}",
-         2, "5 GHz"},
-        {"missing key", "{\"cells\": [\n{\"ssid\": \"a\", \"channel\": 6, \"signalDbm\": -50}]}", 2,
-         "needs the key 'bssid'"},
-        {"wep without key",
-         "{\"cells\": [\n{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
-         "\"signalDbm\": -50, \"security\": \"wep\"}]}",
-         2, "needs at least one key"},
-        {"short key",
-         "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
-         "\"signalDbm\": -50,\n\"security\": \"wep\", \"keys\": [\n\"123456789\"]}]}",
-         3, "10 or 26 hexadecimal digits"},
-        {"bad mac", "{\"adapter\": {\n\"mac\": \"00:11:22:33:44\"}}", 2, "not a MAC address"},
-        {"group mac", "{\"adapter\": {\n\"mac\": \"01:11:22:33:44:55\"}}", 2, "group address"},
-        {"domain", "{\"adapter\": {\"regulatoryDomain\":\n 17}}", 2,
-         "not a regulatory domain code"},
-        {"long ssid",
-         "{\"cells\": [{\"ssid\":\n \"123456789012345678901234567890123\", \"bssid\": "
-         "\"00:11:22:33:44:55\", \"channel\": 6, \"signalDbm\": -50}]}",
-         2, "at most 32 bytes"},
-        {"duplicate id",
-         "{\"cells\": [{\"id\": \"a\", \"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", "
-         "\"channel\": 6, \"signalDbm\": -50},\n{\"id\": \"a\", \"ssid\": \"b\", \"bssid\": "
-         "\"00:11:22:33:44:56\", \"channel\": 6, \"signalDbm\": -50}]}",
-         2, "a second cell with the id 'a'"},
-        {"event command", "{\"events\": [\n{\"at\": 1, \"do\":\n \"explode\"}]}", 3,
-         "unknown command: explode"},
-        {"event cell", "{\"events\": [{\"at\": 1, \"do\":\n \"hide ghost\"}]}", 2,
-         "no cell 'ghost'"},
-        {"cycle", "{\"events\": [{\"at\": 10, \"do\": \"unplug\"}],\n\"eventCycleSeconds\": 5}", 2,
-         "cycle must be longer"},
-        {"message module",
-         "{\"trace\": {\"modules\": [{\"name\": \"MAC\", \"tag\": 2}], \"messages\": "
-         "[\n{\"module\": \"PHY\", \"id\": 1}]}}",
-         2, "no module named 'PHY'"},
-        {"three params",
-         "{\"trace\": {\"modules\": [{\"name\": \"MAC\", \"tag\": 2}], \"messages\": [{\"module\": "
-         "\"MAC\", \"id\": 1,\n\"params\": [1, 2, 3]}]}}",
-         2, "0 to 2 entries"},
-        {"modem tag", "{\"trace\": {\"modules\": [{\"name\": \"MAC\",\n\"tag\": 62}]}}", 2,
-         "outside 0 to 61"},
-        {"param name",
-         "{\"trace\": {\"modules\": [{\"name\": \"MAC\", \"tag\": 2}], \"messages\": [{\"module\": "
-         "\"MAC\", \"id\": 1, \"params\": [\n\"temperature\"]}]}}",
-         2, "'temperature' is not one of"},
-        {"rate without messages", "{\"trace\": {\n\"firmwarePerSecond\": 3}}", 1,
-         "needs at least one periodic message"},
-        {"script word", "{\"trace\": {\"script\": [1,\n\"0x1FFFFFFFF\"]}}", 2,
-         "outside 0 to 4294967295"},
-        {"register space", "{\"modem\": {\"registers\": {\n\"8\": {}}}}", 2, "unknown key '8'"},
-        {"nesting", "{\"cells\": [[[[[[[[[\"[\", [[[[\n[[[[]]]]]]]]]]]]]]]]]]}", 2,
-         "nested deeper than 16 levels"},
-    };
-    for (const auto& c : cases) {
+    for (const Fault& c : kFaults) {
         auto load = sim::ScenarioLoader::fromText(c.text, "test.json");
         ASSERT_FALSE(load.scenario) << c.what;
         std::string prefix = "test.json:" + std::to_string(c.line) + ": ";

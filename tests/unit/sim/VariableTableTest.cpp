@@ -122,6 +122,19 @@ TEST(VariableTable, UnknownCodesGetAFailureStatusAndKeepTheValue) {
     }
 }
 
+// Every code the driver knows reaches a handler: none is answered as unknown, whether it reads
+// as a query or as a set.
+TEST(VariableTable, EveryKnownCodeIsHandled) {
+    constexpr uint32_t kUnknownCode = 4;
+    constexpr uint32_t kBeyondTheHighestCode = 0x1000;
+    SimDriver driver;
+    for (uint32_t raw = 0; raw < kBeyondTheHighestCode; ++raw) {
+        if (sim::knownVarCode(raw)) {
+            EXPECT_NE(u32At(driver.exchangeRaw(raw), 4), kUnknownCode) << std::hex << raw;
+        }
+    }
+}
+
 TEST(VariableTable, ADriverWithoutThePrivateRequestRefusesEveryCode) {
     SimDriver driver(steadyWorld(), false);
     Record record{};

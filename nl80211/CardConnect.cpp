@@ -1,0 +1,157 @@
+#include "CardConnect.h"
+
+#include <linux/nl80211.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Frequency.h"
+#include "RecordValues.h"
+#include "platform/DebugOutput.h"
+#include "platform/LittleEndian.h"
+
+namespace nl80211 {
+namespace {
+
+using sim::OidStatus;
+using sim::VarCode;
+namespace record = sim::record;
+
+}  // namespace
+
+bool CardConnect::belongsToConnect(VarCode code) {
+    switch (code) {
+        case VarCode::SetNetworkMode:
+        case VarCode::SetConnectOption:
+        case VarCode::SetSsid:
+        case VarCode::SetChannel:
+        case VarCode::SetSecurity:
+        case VarCode::WepKey:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CardConnect::finishPending() {
+    carryOut(true);
+}
+
+OidStatus CardConnect::setNetworkMode(const uint8_t* record) {
+    uint32_t mode = platform::loadLe32(record + record::kU32Value);
+    if (mode == sim::kNetworkModeDisconnect) {
+        connect_.cancel();
+        int error = leaveCell();
+        return error == 0 || error == -ENOTCONN ? OidStatus::Accepted : OidStatus::InvalidValue;
+    }
+    if (mode != kModeInfrastructure && mode != kModeAdHoc) {
+        return OidStatus::InvalidValue;
+    }
+    connect_.setMode(mode == kModeAdHoc);
+    return OidStatus::Accepted;
+}
+
+OidStatus CardConnect::setSsid(const uint8_t* record) {
+    auto ssid = sim::ssidToSet(record);
+    if (!ssid) {
+        return OidStatus::InvalidValue;
+    }
+    connect_.setSsid(std::move(*ssid));
+    return OidStatus::Accepted;
+}
+
+OidStatus CardConnect::setChannel(const uint8_t* record) {
+    int channel = record[record::kChannelNumber];
+    if (frequencyOfChannel(channel) == 0) {
+        return OidStatus::InvalidValue;
+    }
+    connect_.setChannel(channel);
+    return OidStatus::Accepted;
+}
+
+OidStatus CardConnect::setSecurity(const uint8_t* record) {
+    uint32_t security = platform::loadLe32(record + record::kU32Value);
+    if (security == kSecurityTkip) {
+        // The WPA handshake belongs to a supplicant, which this bridge is not.
+        notices_.sayOnce("wpa",
+                         "WPA networks need a supplicant (wpa_supplicant or iwd); "
+                         "only open and WEP networks are joined from here");
+        return OidStatus::InvalidValue;
+    }
+    if (security > kSecurityTkip) {
+        return OidStatus::InvalidValue;
+    }
+    connect_.setSecurity(security);
+    return carryOut(false);
+}
+
+OidStatus CardConnect::setWepKey(const uint8_t* record) {
+    size_t length = record[record::kWepKeyLength];
+    const uint8_t* key = record + record::kWepKeyBytes;
+    connect_.setKey(record[record::kWepKeyIndex], std::vector<uint8_t>(key, key + length));
+    return carryOut(false);
+}
+
+OidStatus CardConnect::queryWepKey(uint8_t* record) const {
+    const ConnectRequest& keys = connect_.keys();
+    return sim::answerWepKey(record, keys.keys, keys.activeKey);
+}
+
+OidStatus CardConnect::carryOut(bool force) {
+    if (!connect_.pending() || (!force && !connect_.complete())) {
+        return OidStatus::Accepted;
+    }
+    warnOfManager();
+    ConnectRequest request = connect_.take();
+    int error = connectNow(request);
+    platform::debugPrintf("tarvelo-adapter-nl80211: %s, %s: %d\n",
+                          request.adHoc ? "JOIN_IBSS" : "CONNECT", request.wep ? "WEP" : "open",
+                          error);
+    if (error != 0) {
+        notices_.say("the card refused the connect: " + std::string(std::strerror(-error)));
+        return OidStatus::InvalidValue;
+    }
+    return OidStatus::Accepted;
+}
+
+void CardConnect::warnOfManager() {
+    if (networkManager_.empty()) {
+        return;
+    }
+    std::string release = networkManager_ == "iwd"
+                              ? std::string("stop iwd: systemctl stop iwd")
+                              : "nmcli device set " + interface_.name + " managed no";
+    notices_.sayOnce("manager", networkManager_ +
+                                    " manages the wireless card; to connect from here, release " +
+                                    interface_.name + " first (" + release + ")");
+}
+
+int CardConnect::connectNow(const ConnectRequest& request) {
+    leaveCell();
+    uint32_t wanted = request.adHoc ? NL80211_IFTYPE_ADHOC : NL80211_IFTYPE_STATION;
+    auto info = card_.interface(interface_.ifindex);
+    if (info && info->iftype != wanted) {
+        int error = card_.change(card_.requests().setInterfaceType(interface_.ifindex, wanted));
+        if (error != 0) {
+            return error;
+        }
+    }
+    const Nl80211Requests& requests = card_.requests();
+    return card_.change(request.adHoc ? requests.joinIbss(interface_.ifindex, request)
+                                      : requests.connect(interface_.ifindex, request));
+}
+
+int CardConnect::leaveCell() {
+    auto cell = card_.ownCell(interface_.ifindex);
+    if (!cell) {
+        return -ENOTCONN;
+    }
+    bool adHoc = cell->status == NL80211_BSS_STATUS_IBSS_JOINED;
+    const Nl80211Requests& requests = card_.requests();
+    return card_.change(adHoc ? requests.leaveIbss(interface_.ifindex)
+                              : requests.disconnect(interface_.ifindex));
+}
+
+}  // namespace nl80211

@@ -1,0 +1,42 @@
+#pragma once
+// The profile editor's checks of its fields, without storing anything: the window's editor and
+// `tarvelo profiles` both ask them and show the message of the first that fails.
+#include <string>
+
+#include "ProfileEdits.h"
+
+// The check an edit fails, in the editor's order.
+enum class ProfileEditFault {
+    None,
+    ProfileName,  // message 111
+    NetName,      // message 112
+    SecurityKey,  // message 110
+};
+
+class CProfileEditCheck {
+public:
+    // Names are limited in characters; a network name also in bytes, since the driver's SSID
+    // field holds 32 bytes.
+    static constexpr size_t kMaxProfileNameLength = 19;
+    static constexpr size_t kMaxNetNameLength = 32;
+    static constexpr size_t kMaxNetNameBytes = 32;
+    static constexpr size_t kShortKeyDigits = 10;
+    static constexpr size_t kLongKeyDigits = 26;
+    static constexpr int kWep = 1;
+
+    // 1 to 19 characters; 1 to 32 characters that fit the SSID field.
+    static bool IsValidProfileName(const std::string& name);
+    static bool IsValidNetName(const std::string& netName);
+    // The digits fill a key of that length code (0 = 64 bits, 1 = 128 bits).
+    static bool IsKeyComplete(const std::string& digits, int lengthCode);
+
+    // The general page: the name, then the network name.
+    static ProfileEditFault General(const ProfileGeneralEdit& edit);
+    // The security page: WEP needs a checked, complete key.
+    static ProfileEditFault Security(const ProfileSecurityEdit& edit);
+    // Both pages in the editor's order.
+    static ProfileEditFault Edit(const ProfileGeneralEdit& general,
+                                 const ProfileSecurityEdit& security);
+    // The string table's message for the fault; 0 for none.
+    static int MessageId(ProfileEditFault fault);
+};

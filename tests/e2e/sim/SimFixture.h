@@ -1,0 +1,62 @@
+#pragma once
+// What the simulator's process tests share: the variable codes they send, a record to send
+// through the library, and a fixture with its own adapter folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/LittleEndian.h"
+#include "torvane.h"
+
+namespace simtest {
+
+constexpr uint32_t kVersions = 0x10;
+constexpr uint32_t kGetSsid = 0x70;
+constexpr uint32_t kSetSsid = 0x80;
+constexpr uint32_t kGetBssid = 0x50;
+constexpr uint32_t kScanList = 0x190;
+constexpr uint32_t kStartScan = 0x200;
+constexpr uint32_t kSetNetworkMode = 0x220;
+constexpr uint32_t kWepKey = 0x400;
+constexpr uint32_t kSetSecurity = 0x430;
+constexpr uint32_t kSetConnectOption = 0x470;
+constexpr uint32_t kLinkState = 0x590;
+
+inline std::unique_ptr<OidRequest> request(uint32_t code) {
+    auto record = std::make_unique<OidRequest>();
+    std::memset(record.get(), 0, sizeof(OidRequest));
+    record->code = code;
+    return record;
+}
+
+inline std::unique_ptr<OidRequest> setU32(uint32_t code, uint32_t value) {
+    auto record = request(code);
+    platform::storeLe32(record->data, value);
+    return record;
+}
+
+// One library exchange; the record's status, or -1 when the exchange failed.
+inline int64_t exchange(OidRequest& record) {
+    return mivo_exec_oid(&record) == MIVO_OK ? static_cast<int64_t>(record.status) : -1;
+}
+
+class Sim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("W32N50_ADAPTERS", dir.path().c_str(), 1);
+        ::setenv("W32N50_TIMEOUT_MS", "500", 1);
+        mivo_disconnect();
+    }
+    void TearDown() override { mivo_disconnect(); }
+
+    std::string control(const std::string& adapter, const std::string& line) {
+        return testsupport::sendControlLine(dir.file(adapter + ".ctl"), line);
+    }
+
+    testsupport::TempDir dir;
+};
+
+}  // namespace simtest
