@@ -20,9 +20,9 @@
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
 #include "cmdline/UsageError.h"
-#include "platform/AdapterWire.h"
 #include "platform/PrintableText.h"
 #include "platform/StopSignals.h"
+#include "wire/AdapterWire.h"
 
 namespace {
 
@@ -94,9 +94,9 @@ nl80211::DriverSettings settingsFor(const nl80211::BridgeOptions& options) {
 }
 
 int serve(nl80211::Nl80211Driver& driver, const std::string& name, const std::string& info) {
-    auto directory = platform::wire::ensureAdapterDirectory();
+    auto directory = wire::ensureAdapterDirectory();
     if (!directory) {
-        say("cannot use the adapter directory " + platform::wire::adapterDirectory());
+        say("cannot use the adapter directory " + wire::adapterDirectory());
         return 1;
     }
     sigset_t stopSignals = platform::blockStopSignals();

@@ -12,12 +12,11 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/AdapterWire.h"
+#include "wire/SocketIo.h"
+#include "wire/WireFrame.h"
 
 namespace sim {
 namespace {
-
-namespace wire = platform::wire;
 
 constexpr int kListenBacklog = 16;
 // Connections served at once; more wait in the listen queue. Each costs a thread.
@@ -27,36 +26,6 @@ constexpr int kAcceptBackoffMs = 100;
 constexpr std::chrono::milliseconds kStallPoll{20};
 constexpr char kBrokenMagic[4] = {'N', 'R', 'P', 'X'};
 constexpr uint32_t kOversizeExtra = 4;
-
-bool receiveAll(int fd, uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t got = ::recv(fd, data, length, 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        data += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            return false;
-        }
-        data += sent;
-        length -= static_cast<size_t>(sent);
-    }
-    return true;
-}
 
 sockaddr_un unixAddress(const std::string& path, bool& fits) {
     sockaddr_un address{};
@@ -292,27 +261,19 @@ bool AdapterEndpoint::waitOutStall() {
 }
 
 bool AdapterEndpoint::serveOneRequest(int fd) {
-    uint8_t headerBytes[wire::kHeaderSize];
-    if (!receiveAll(fd, headerBytes, sizeof headerBytes)) {
-        return false;
-    }
-    auto header = wire::decodeRequestHeader(headerBytes);
-    if (!header) {
+    wire::ReceivedRequest request = wire::receiveRequest(fd);
+    if (request.outcome == wire::ReceivedRequest::Outcome::BadHeader) {
         // Out of step with the client: answer with a failure and end the connection.
         sendReply(fd, RequestDecoder::failure());
         return false;
     }
-    std::vector<uint8_t> buffer(header->bufferLength);
-    if (!receiveAll(fd, buffer.data(), buffer.size())) {
-        return false;
-    }
-    if (!waitOutStall()) {
+    if (request.outcome != wire::ReceivedRequest::Outcome::Request || !waitOutStall()) {
         return false;
     }
     WireReply reply;
     {
         std::lock_guard<std::mutex> guard(requestMutex_);
-        reply = RequestDecoder(model_, &faults_).serve(*header, std::move(buffer));
+        reply = RequestDecoder(model_, &faults_).serve(request.header, std::move(request.buffer));
     }
     return sendReply(fd, reply);
 }
@@ -322,23 +283,21 @@ bool AdapterEndpoint::sendReply(int fd, const WireReply& reply) {
     if (reply.malformation == MalformedKind::Oversize) {
         header.bytesWritten = static_cast<uint32_t>(reply.payload.size()) + kOversizeExtra;
     }
-    std::vector<uint8_t> bytes(wire::kHeaderSize + reply.payload.size());
-    wire::encodeReplyHeader(header, bytes.data());
-    std::copy(reply.payload.begin(), reply.payload.end(), bytes.begin() + wire::kHeaderSize);
+    std::vector<uint8_t> bytes = wire::encodeReply(header, reply.payload);
     if (!reply.malformation) {
-        return sendAll(fd, bytes.data(), bytes.size());
+        return wire::sendAll(fd, bytes.data(), bytes.size());
     }
     // A broken reply leaves the connection out of step, so it ends here.
     switch (*reply.malformation) {
         case MalformedKind::WrongMagic:
             std::memcpy(bytes.data(), kBrokenMagic, sizeof kBrokenMagic);
-            sendAll(fd, bytes.data(), bytes.size());
+            wire::sendAll(fd, bytes.data(), bytes.size());
             break;
         case MalformedKind::Oversize:
-            sendAll(fd, bytes.data(), bytes.size());
+            wire::sendAll(fd, bytes.data(), bytes.size());
             break;
         case MalformedKind::Short:
-            sendAll(fd, bytes.data(), bytes.size() / 2);
+            wire::sendAll(fd, bytes.data(), bytes.size() / 2);
             break;
         case MalformedKind::Close:
             break;

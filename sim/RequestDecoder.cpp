@@ -6,7 +6,6 @@
 namespace sim {
 
 namespace ioctl = platform::ioctl;
-namespace wire = platform::wire;
 
 namespace {
 

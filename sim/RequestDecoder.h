@@ -8,12 +8,12 @@
 
 #include "DriverModel.h"
 #include "FaultPlan.h"
-#include "platform/AdapterWire.h"
+#include "wire/AdapterWire.h"
 
 namespace sim {
 
 struct WireReply {
-    platform::wire::ReplyHeader header;
+    wire::ReplyHeader header;
     std::vector<uint8_t> payload;
     std::optional<MalformedKind> malformation;  // how the endpoint is to break the reply
 };
@@ -26,7 +26,7 @@ public:
 
     // Serves one request whose header has already been checked; `buffer` holds exactly
     // header.bufferLength bytes.
-    WireReply serve(const platform::wire::RequestHeader& header, std::vector<uint8_t> buffer);
+    WireReply serve(const wire::RequestHeader& header, std::vector<uint8_t> buffer);
 
     static WireReply failure();
 

@@ -23,9 +23,9 @@
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
 #include "cmdline/UsageError.h"
-#include "platform/AdapterWire.h"
 #include "platform/PrintableText.h"
 #include "platform/StopSignals.h"
+#include "wire/AdapterWire.h"
 
 namespace {
 
@@ -154,10 +154,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto directory = platform::wire::ensureAdapterDirectory();
+    auto directory = wire::ensureAdapterDirectory();
     if (!directory) {
         std::fprintf(stderr, "tarvelo-adapter-sim: cannot use the adapter directory %s\n",
-                     platform::wire::adapterDirectory().c_str());
+                     wire::adapterDirectory().c_str());
         return 1;
     }
 

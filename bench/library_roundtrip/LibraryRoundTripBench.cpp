@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AdapterWire.h"
 #include "platform/IoctlFrame.h"
 #include "torvane.h"
+#include "wire/AdapterWire.h"
 
 namespace {
 
-constexpr size_t kExchangeBytes = platform::wire::kHeaderSize + platform::ioctl::kFrameSize;
+constexpr size_t kExchangeBytes = wire::kHeaderSize + platform::ioctl::kFrameSize;
 std::string g_echoPath;
 
 bool transfer(int fd, uint8_t* data, size_t length, bool sending) {

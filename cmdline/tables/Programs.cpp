@@ -1,7 +1,7 @@
 #include "cmdline/Programs.h"
 
-#include "platform/AdapterWire.h"
 #include "platform/PrintableText.h"
+#include "wire/AdapterWire.h"
 
 namespace cmdline {
 
@@ -21,7 +21,7 @@ const ProgramDef* findProgram(const std::string& name) {
 
 std::string noAdapterText() {
     // The folder comes from the environment.
-    return "no adapter found in " + platform::printableText(platform::wire::adapterDirectory()) +
+    return "no adapter found in " + platform::printableText(wire::adapterDirectory()) +
            "; start the simulated adapter with 'tarvelo-adapter-sim &' or set W32N50_ADAPTERS";
 }
 

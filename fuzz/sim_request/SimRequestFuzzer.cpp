@@ -16,14 +16,13 @@
 #include "RequestDecoder.h"
 #include "ScenarioLoader.h"
 #include "SimulatedAdapter.h"
-#include "platform/AdapterWire.h"
 #include "platform/IoctlFrame.h"
 #include "platform/LittleEndian.h"
+#include "wire/AdapterWire.h"
 
 namespace {
 
 namespace ioctl = platform::ioctl;
-namespace wire = platform::wire;
 
 constexpr std::chrono::milliseconds kTenth{100};
 

@@ -1,91 +1,25 @@
 #include "FakeDriver.h"
 
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
-#include "platform/AdapterWire.h"
 #include "platform/IoctlFrame.h"
+#include "wire/SocketIo.h"
+#include "wire/WireFrame.h"
 
 namespace testsupport {
-namespace {
-
-namespace wire = platform::wire;
-
-bool readAll(int fd, uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t got = ::recv(fd, data, length, 0);
-        if (got <= 0) {
-            return false;
-        }
-        data += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-void writeAll(int fd, const uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return;
-        }
-        data += sent;
-        length -= static_cast<size_t>(sent);
-    }
-}
-
-}  // namespace
 
 FakeDriver::FakeDriver(const std::string& adapterDir, const std::string& name, FakeReply reply,
                        std::chrono::milliseconds delay)
-    : path_(adapterDir + "/" + name + ".sock"), reply_(reply), delay_(delay) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(path_.c_str());
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ::listen(listenFd_, 16);
-    }
-    acceptThread_ = std::thread([this] { acceptLoop(); });
-}
+    : reply_(reply),
+      delay_(delay),
+      listener_(adapterDir + "/" + name + ".sock", [this](int fd) { serve(fd); }) {}
 
 FakeDriver::~FakeDriver() {
+    // A silent connection waits for this before the listener ends it.
     stopping_ = true;
-    ::shutdown(listenFd_, SHUT_RDWR);
-    acceptThread_.join();
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (int fd : fds_) {
-            ::shutdown(fd, SHUT_RDWR);
-        }
-    }
-    for (auto& thread : connections_) {
-        thread.join();
-    }
-    ::close(listenFd_);
-    ::unlink(path_.c_str());
-}
-
-void FakeDriver::acceptLoop() {
-    while (!stopping_) {
-        pollfd waitFor{listenFd_, POLLIN, 0};
-        if (::poll(&waitFor, 1, 50) <= 0) {
-            continue;
-        }
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        std::lock_guard<std::mutex> guard(mutex_);
-        fds_.push_back(fd);
-        connections_.emplace_back([this, fd] { serve(fd); });
-    }
 }
 
 void FakeDriver::scriptCode(uint32_t code, CodeScript script) {
@@ -129,18 +63,12 @@ bool FakeDriver::answerPrivateRequest(uint8_t* oidRequest) {
 
 void FakeDriver::serve(int fd) {
     for (;;) {
-        uint8_t headerBytes[wire::kHeaderSize];
-        if (!readAll(fd, headerBytes, sizeof headerBytes)) {
+        wire::ReceivedRequest request = wire::receiveRequest(fd);
+        if (request.outcome != wire::ReceivedRequest::Outcome::Request) {
             break;
         }
-        auto header = wire::decodeRequestHeader(headerBytes);
-        if (!header) {
-            break;
-        }
-        std::vector<uint8_t> buffer(header->bufferLength);
-        if (!readAll(fd, buffer.data(), buffer.size())) {
-            break;
-        }
+        const wire::RequestHeader& header = request.header;
+        std::vector<uint8_t>& buffer = request.buffer;
         ++requests_;
         int now = ++inFlight_;
         int seen = maxConcurrent_;
@@ -149,20 +77,19 @@ void FakeDriver::serve(int fd) {
         std::this_thread::sleep_for(delay_);
         --inFlight_;
         bool refused = false;
-        if (header->oid == platform::ioctl::kOidPrivateRequest &&
+        if (header.oid == platform::ioctl::kOidPrivateRequest &&
             buffer.size() == platform::ioctl::kFrameSize) {
             refused = !answerPrivateRequest(buffer.data() + platform::ioctl::kBodyOffset);
         }
         wire::ReplyHeader reply{refused ? wire::kStatusFailure : wire::kStatusSuccess,
-                                header->bufferLength, header->bufferLength};
-        uint8_t replyBytes[wire::kHeaderSize];
+                                header.bufferLength, header.bufferLength};
         switch (reply_) {
             case FakeReply::Normal:
                 break;
             case FakeReply::WrongMagic:
                 break;
             case FakeReply::Oversized:
-                reply.bytesWritten = header->bufferLength + 4;
+                reply.bytesWritten = header.bufferLength + 4;
                 buffer.resize(reply.bytesWritten);
                 break;
             case FakeReply::CloseConnection:
@@ -179,24 +106,16 @@ void FakeDriver::serve(int fd) {
                 reply.status = wire::kStatusFailure;
                 break;
         }
-        wire::encodeReplyHeader(reply, replyBytes);
+        std::vector<uint8_t> out = wire::encodeReply(reply, buffer);
         if (reply_ == FakeReply::WrongMagic) {
-            std::memcpy(replyBytes, "XXXX", 4);
-        }
-        // Sized first and copied into: GCC's -Warray-bounds misreads a range insert after a
-        // 16-byte start at -O2 with AddressSanitizer.
-        std::vector<uint8_t> out(sizeof replyBytes + buffer.size());
-        std::memcpy(out.data(), replyBytes, sizeof replyBytes);
-        if (!buffer.empty()) {
-            std::memcpy(out.data() + sizeof replyBytes, buffer.data(), buffer.size());
+            std::memcpy(out.data(), "XXXX", 4);
         }
         if (reply_ == FakeReply::ShortReply) {
-            out.resize(out.size() / 2);
-            writeAll(fd, out.data(), out.size());
+            wire::sendAll(fd, out.data(), out.size() / 2);
             ::shutdown(fd, SHUT_RDWR);
             continue;
         }
-        writeAll(fd, out.data(), out.size());
+        wire::sendAll(fd, out.data(), out.size());
     }
 }
 

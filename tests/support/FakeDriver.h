@@ -3,13 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "DriverListener.h"
 
 namespace testsupport {
 
@@ -63,26 +63,20 @@ public:
     int requestsWithCode(uint32_t code) const;
 
 private:
-    void acceptLoop();
     void serve(int fd);
     // Answers the OidRequest in place; false when the script refuses the request.
     bool answerPrivateRequest(uint8_t* oidRequest);
 
-    std::string path_;
     FakeReply reply_;
     std::chrono::milliseconds delay_;
-    int listenFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::atomic<int> requests_{0};
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxConcurrent_{0};
-    std::thread acceptThread_;
-    std::mutex mutex_;
-    std::list<std::thread> connections_;
-    std::list<int> fds_;
     mutable std::mutex scriptMutex_;
     std::map<uint32_t, CodeScript> scripts_;
     std::vector<std::vector<uint8_t>> received_;
+    DriverListener listener_;  // last: its threads use everything above
 };
 
 }  // namespace testsupport

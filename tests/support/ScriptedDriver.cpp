@@ -1,82 +1,27 @@
 #include "ScriptedDriver.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cstring>
 
-#include "platform/AdapterWire.h"
 #include "platform/IoctlFrame.h"
+#include "wire/SocketIo.h"
+#include "wire/WireFrame.h"
 
 namespace testsupport {
 namespace {
 
-namespace wire = platform::wire;
 namespace ioctl = platform::ioctl;
 
-constexpr int kAcceptPollMs = 20;
 constexpr size_t kStatusOffset = 4;
-
-bool readAll(int fd, uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t got = ::recv(fd, data, length, 0);
-        if (got <= 0) {
-            return false;
-        }
-        data += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-void writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    const uint8_t* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t sent = ::send(fd, data, left, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return;
-        }
-        data += sent;
-        left -= static_cast<size_t>(sent);
-    }
-}
 
 }  // namespace
 
 ScriptedDriver::ScriptedDriver(const std::string& adapterDir, const std::string& name,
                                RequestHandler handler)
-    : path_(adapterDir + "/" + name + ".sock"), handler_(std::move(handler)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(path_.c_str());
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ::listen(listenFd_, 16);
-    }
-    acceptThread_ = std::thread([this] { acceptLoop(); });
-}
+    : handler_(std::move(handler)),
+      listener_(adapterDir + "/" + name + ".sock", [this](int fd) { serve(fd); }) {}
 
 ScriptedDriver::~ScriptedDriver() {
     stopping_ = true;
-    acceptThread_.join();
-    ::close(listenFd_);
-    ::unlink(path_.c_str());
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (int fd : fds_) {
-            ::shutdown(fd, SHUT_RDWR);
-        }
-    }
-    for (auto& thread : connections_) {
-        thread.join();
-    }
-    for (int fd : fds_) {
-        ::close(fd);
-    }
 }
 
 void ScriptedDriver::queueTrace(const std::vector<uint32_t>& words) {
@@ -99,22 +44,6 @@ size_t ScriptedDriver::queuedTraceWords() const {
     return traceWords_.size();
 }
 
-void ScriptedDriver::acceptLoop() {
-    while (!stopping_) {
-        pollfd waitFor{listenFd_, POLLIN, 0};
-        if (::poll(&waitFor, 1, kAcceptPollMs) <= 0) {
-            continue;
-        }
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        std::lock_guard<std::mutex> guard(mutex_);
-        fds_.push_back(fd);
-        connections_.emplace_back([this, fd] { serve(fd); });
-    }
-}
-
 std::vector<uint8_t> ScriptedDriver::answerTraceRead(size_t capacity) {
     ++traceReads_;
     std::lock_guard<std::mutex> guard(mutex_);
@@ -129,23 +58,16 @@ std::vector<uint8_t> ScriptedDriver::answerTraceRead(size_t capacity) {
 
 void ScriptedDriver::serve(int fd) {
     while (!stopping_) {
-        uint8_t headerBytes[wire::kHeaderSize];
-        if (!readAll(fd, headerBytes, sizeof headerBytes)) {
+        wire::ReceivedRequest request = wire::receiveRequest(fd);
+        if (request.outcome != wire::ReceivedRequest::Outcome::Request) {
             return;
         }
-        auto header = wire::decodeRequestHeader(headerBytes);
-        if (!header) {
-            return;
-        }
-        std::vector<uint8_t> buffer(header->bufferLength);
-        if (!readAll(fd, buffer.data(), buffer.size())) {
-            return;
-        }
+        std::vector<uint8_t>& buffer = request.buffer;
         wire::ReplyHeader reply{wire::kStatusSuccess, 0, 0};
         std::vector<uint8_t> payload;
-        if (header->oid == ioctl::kOidTraceRead) {
+        if (request.header.oid == ioctl::kOidTraceRead) {
             payload = answerTraceRead(buffer.size());
-        } else if (header->oid == ioctl::kOidPrivateRequest &&
+        } else if (request.header.oid == ioctl::kOidPrivateRequest &&
                    ioctl::frameIsWellFormed(buffer.data(), buffer.size())) {
             std::vector<uint8_t> body(buffer.begin() + ioctl::kBodyOffset,
                                       buffer.begin() + ioctl::kBodyOffset + ioctl::kOidRequestSize);
@@ -167,10 +89,8 @@ void ScriptedDriver::serve(int fd) {
         }
         reply.bytesWritten = static_cast<uint32_t>(payload.size());
         reply.bytesNeeded = reply.bytesWritten;
-        std::vector<uint8_t> out(wire::kHeaderSize);
-        wire::encodeReplyHeader(reply, out.data());
-        out.insert(out.end(), payload.begin(), payload.end());
-        writeAll(fd, out);
+        std::vector<uint8_t> out = wire::encodeReply(reply, payload);
+        wire::sendAll(fd, out.data(), out.size());
     }
 }
 

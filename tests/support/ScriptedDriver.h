@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "DriverListener.h"
 
 namespace testsupport {
 
@@ -40,22 +40,17 @@ public:
     size_t queuedTraceWords() const;
 
 private:
-    void acceptLoop();
     void serve(int fd);
     std::vector<uint8_t> answerTraceRead(size_t capacity);
 
-    std::string path_;
     RequestHandler handler_;
-    int listenFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::atomic<int> traceReads_{0};
     mutable std::mutex mutex_;
     std::deque<uint32_t> traceWords_;
     size_t wordsPerRead_ = kMaxWordsPerRead;
     std::vector<std::vector<uint8_t>> requests_;
-    std::thread acceptThread_;
-    std::list<std::thread> connections_;
-    std::list<int> fds_;
+    DriverListener listener_;  // last: its threads use everything above
 };
 
 }  // namespace testsupport

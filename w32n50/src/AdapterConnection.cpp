@@ -12,40 +12,20 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "wire/SocketIo.h"
+#include "wire/WireFrame.h"
 
 namespace w32n50 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace wire = platform::wire;
 
 constexpr auto kConnectRetry = std::chrono::milliseconds(10);
-
-int millisecondsUntil(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
-
-// Waits until `fd` is ready for `events` before `deadline`; false on the time-out or an error.
-bool waitUntilReady(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        int left = millisecondsUntil(deadline);
-        if (left <= 0) {
-            return false;
-        }
-        pollfd waitFor{fd, events, 0};
-        int ready = ::poll(&waitFor, 1, left);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        return ready > 0;
-    }
-}
 
 // Connects the non-blocking `fd` before `deadline`: 0, else the error (ETIMEDOUT for the
 // time-out). A driver whose queue is full (it listens but does not accept) refuses at once with
 // EAGAIN, so the connect is tried again until the time-out.
-int connectBefore(int fd, const sockaddr_un& address, Clock::time_point deadline) {
+int connectBefore(int fd, const sockaddr_un& address, wire::Deadline deadline) {
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             return 0;
@@ -56,7 +36,7 @@ int connectBefore(int fd, const sockaddr_un& address, Clock::time_point deadline
         }
         if (error == EINPROGRESS) {
             socklen_t size = sizeof error;
-            if (!waitUntilReady(fd, POLLOUT, deadline)) {
+            if (!wire::waitUntilReady(fd, POLLOUT, deadline)) {
                 return ETIMEDOUT;
             }
             return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 ? error : errno;
@@ -64,57 +44,13 @@ int connectBefore(int fd, const sockaddr_un& address, Clock::time_point deadline
         if (error != EAGAIN) {
             return error;
         }
-        int left = millisecondsUntil(deadline);
+        int left = wire::millisecondsUntil(deadline);
         if (left <= 0) {
             return ETIMEDOUT;
         }
         std::this_thread::sleep_for(
             std::min<std::chrono::milliseconds>(kConnectRetry, std::chrono::milliseconds(left)));
     }
-}
-
-// Sends every byte before `deadline`; false on a close, an error or the time-out.
-bool sendAll(int fd, const uint8_t* data, size_t length, Clock::time_point deadline) {
-    while (length > 0) {
-        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitUntilReady(fd, POLLOUT, deadline)) {
-                return false;
-            }
-            continue;
-        }
-        if (sent <= 0) {
-            return false;
-        }
-        data += sent;
-        length -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-// Reads exactly `length` bytes before `deadline`; false on a close, an error or the time-out.
-bool receiveAll(int fd, uint8_t* data, size_t length, Clock::time_point deadline) {
-    while (length > 0) {
-        ssize_t got = ::recv(fd, data, length, 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitUntilReady(fd, POLLIN, deadline)) {
-                return false;
-            }
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        data += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 }  // namespace
@@ -175,16 +111,12 @@ std::optional<uint32_t> AdapterConnection::exchange(uint32_t requestType, uint32
     // Any early return leaves the stream out of step with the driver.
     broken_ = true;
 
-    std::vector<uint8_t> request(wire::kHeaderSize + length);
-    wire::encodeRequestHeader({requestType, oid, length}, request.data());
-    if (length > 0) {
-        std::memcpy(request.data() + wire::kHeaderSize, buffer, length);
-    }
-    if (!sendAll(fd_, request.data(), request.size(), deadline)) {
+    std::vector<uint8_t> request = wire::encodeRequest({requestType, oid, length}, buffer);
+    if (!wire::sendAll(fd_, request.data(), request.size(), deadline)) {
         return std::nullopt;
     }
     uint8_t replyHeader[wire::kHeaderSize];
-    if (!receiveAll(fd_, replyHeader, sizeof replyHeader, deadline)) {
+    if (!wire::receiveAll(fd_, replyHeader, sizeof replyHeader, deadline)) {
         return std::nullopt;
     }
     auto header = wire::decodeReplyHeader(replyHeader);
@@ -193,7 +125,7 @@ std::optional<uint32_t> AdapterConnection::exchange(uint32_t requestType, uint32
         return std::nullopt;
     }
     std::vector<uint8_t> payload(header->bytesWritten);
-    if (!receiveAll(fd_, payload.data(), payload.size(), deadline)) {
+    if (!wire::receiveAll(fd_, payload.data(), payload.size(), deadline)) {
         return std::nullopt;
     }
     broken_ = false;

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/AdapterWire.h"
+#include "wire/AdapterWire.h"
 
 namespace w32n50 {
 
 // What a reply header allows, given how many bytes were asked for.
 enum class ReplyVerdict { Accepted, WrongMagic, Oversized, DriverFailure };
-ReplyVerdict checkReplyHeader(const std::optional<platform::wire::ReplyHeader>& header,
+ReplyVerdict checkReplyHeader(const std::optional<wire::ReplyHeader>& header,
                               uint32_t requestedLength);
 
 class AdapterConnection {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/AdapterWire.h"
+#include "wire/AdapterWire.h"
 
 namespace w32n50 {
 namespace {
@@ -16,7 +16,7 @@ constexpr size_t kInfoReadLimit = 4096;
 
 // Up to kInfoReadLimit bytes of NAME.info; an absent file reads as empty.
 std::string readInfoFile(const std::string& name) {
-    std::string path = platform::wire::adapterDirectory() + "/" + name + ".info";
+    std::string path = wire::adapterDirectory() + "/" + name + ".info";
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         return {};
@@ -29,7 +29,7 @@ std::string readInfoFile(const std::string& name) {
 }
 
 void copyField(std::string_view text, char (&field)[W32N_FIELD_LENGTH]) {
-    size_t length = std::min(text.size(), platform::wire::kInfoFieldLength);
+    size_t length = std::min(text.size(), wire::kInfoFieldLength);
     std::memset(field, 0, sizeof field);
     if (length > 0) {
         std::memcpy(field, text.data(), length);
@@ -40,7 +40,7 @@ void copyField(std::string_view text, char (&field)[W32N_FIELD_LENGTH]) {
 
 std::vector<std::string> registeredAdapterNames() {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(platform::wire::adapterDirectory().c_str());
+    DIR* dir = ::opendir(wire::adapterDirectory().c_str());
     if (dir == nullptr) {
         return names;
     }
@@ -50,7 +50,7 @@ std::vector<std::string> registeredAdapterNames() {
             continue;
         }
         std::string_view name = file.substr(0, file.size() - kSocketSuffix.size());
-        if (platform::wire::isValidAdapterName(name)) {
+        if (wire::isValidAdapterName(name)) {
             names.emplace_back(name);
         }
     }

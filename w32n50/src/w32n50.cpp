@@ -9,7 +9,7 @@
 
 #include "AdapterConnection.h"
 #include "AdapterRegistry.h"
-#include "platform/AdapterWire.h"
+#include "wire/AdapterWire.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ W32N_HANDLE W32N_OpenAdapterA(const char* deviceName) {
         return W32N_INVALID_HANDLE;
     }
     std::string name(device.substr(kDevicePrefix.size()));
-    if (!platform::wire::isValidAdapterName(name)) {
+    if (!wire::isValidAdapterName(name)) {
         return W32N_INVALID_HANDLE;
     }
     auto connection = w32n50::AdapterConnection::open(name);

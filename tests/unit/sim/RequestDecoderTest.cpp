@@ -10,7 +10,6 @@
 
 using namespace simtest;
 namespace ioctl = platform::ioctl;
-namespace wire = platform::wire;
 
 namespace {
 

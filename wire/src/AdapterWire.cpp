@@ -1,4 +1,4 @@
-#include "platform/AdapterWire.h"
+#include "wire/AdapterWire.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/DebugOutput.h"
 #include "platform/LittleEndian.h"
 #include "platform/UserPaths.h"
 
-namespace platform::wire {
+namespace wire {
 namespace {
+
+using platform::loadLe32;
+using platform::storeLe32;
 
 void encodeHeader(const char magic[4], uint32_t a, uint32_t b, uint32_t c,
                   uint8_t out[kHeaderSize]) {
@@ -75,7 +77,7 @@ std::string adapterDirectory() {
 
 std::optional<std::string> ensureAdapterDirectory() {
     std::string path = adapterDirectory();
-    if (!ensurePrivateDirectory(path)) {
+    if (!platform::ensurePrivateDirectory(path)) {
         return std::nullopt;
     }
     return path;
@@ -95,4 +97,4 @@ uint32_t requestTimeoutMs() {
     return static_cast<uint32_t>(value);
 }
 
-}  // namespace platform::wire
+}  // namespace wire

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::wire {
+namespace wire {
 
 constexpr char kRequestMagic[4] = {'N', 'R', 'Q', '1'};
 constexpr char kReplyMagic[4] = {'N', 'R', 'P', '1'};
@@ -52,4 +52,4 @@ std::optional<std::string> ensureAdapterDirectory();
 // $W32N50_TIMEOUT_MS, else kDefaultTimeoutMs.
 uint32_t requestTimeoutMs();
 
-}  // namespace platform::wire
+}  // namespace wire
