@@ -63,13 +63,3 @@ function(tarvelo_add_fuzzer name)
     endif()
   endif()
 endfunction()
-
-# Runs the contents of a subfolder with a CMakeLists.txt, for folders several people add to.
-function(tarvelo_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
