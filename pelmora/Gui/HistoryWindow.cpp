@@ -9,7 +9,6 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "PelmoraApp.h"
 
@@ -72,10 +71,8 @@ QChartView* CHistoryWindow::MakeChart(const QString& title,
                                       std::initializer_list<ChartLine> lines) {
     auto* chart = new QChart;
     chart->setTitle(title);
-    std::vector<QLineSeries*> added;
     for (const ChartLine& line : lines) {
-        added.push_back(AddSeries(line.series, line.name));
-        chart->addSeries(added.back());
+        chart->addSeries(AddSeries(line.series, line.name));
     }
     QValueAxis* time = MakeTimeAxis();
     chart->addAxis(time, Qt::AlignBottom);
@@ -86,11 +83,9 @@ QChartView* CHistoryWindow::MakeChart(const QString& title,
             side = Qt::AlignRight;
         }
     }
-    size_t index = 0;
     for (const ChartLine& line : lines) {
-        added[index]->attachAxis(time);
-        added[index]->attachAxis(line.axis);
-        ++index;
+        m_series[line.series]->attachAxis(time);
+        m_series[line.series]->attachAxis(line.axis);
     }
     auto* view = new QChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
