@@ -1,7 +1,7 @@
 # One interface target for warnings and one for sanitizers; every target links both.
 add_library(tarvelo_warnings INTERFACE)
 target_compile_options(tarvelo_warnings INTERFACE
-  -Wall -Wextra -Wshadow -Wimplicit-fallthrough
+  -Wall -Wextra -Wshadow -Wimplicit-fallthrough -Wswitch-enum
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
   $<$<BOOL:${TARVELO_WERROR}>:-Werror>)
 

@@ -30,9 +30,35 @@ bool CardConnect::belongsToConnect(VarCode code) {
         case VarCode::SetSecurity:
         case VarCode::WepKey:
             return true;
-        default:
-            return false;
+        case VarCode::Versions:
+        case VarCode::GetMacAddress:
+        case VarCode::SetMacAddress:
+        case VarCode::GetBssid:
+        case VarCode::GetSsid:
+        case VarCode::GetPhyType:
+        case VarCode::SetPhyType:
+        case VarCode::GetPowerSave:
+        case VarCode::SetPowerSave:
+        case VarCode::Snr:
+        case VarCode::ScanList:
+        case VarCode::StartScan:
+        case VarCode::GetNetworkMode:
+        case VarCode::GetChannel:
+        case VarCode::Counters:
+        case VarCode::ResetCounters:
+        case VarCode::GetSecurity:
+        case VarCode::GetConnectOption:
+        case VarCode::HardwareStatus:
+        case VarCode::LinkState:
+        case VarCode::ModemRegisterRead:
+        case VarCode::ModemRegisterWrite:
+        case VarCode::EepromRead:
+        case VarCode::EepromWrite:
+        case VarCode::ModemMessage:
+        case VarCode::RegulatoryDomain:
+            break;
     }
+    return false;
 }
 
 void CardConnect::finishPending() {

@@ -53,9 +53,11 @@ uint32_t securityOf(sim::ScanSecurity kind) {
         case sim::ScanSecurity::Wpa2:
         case sim::ScanSecurity::Wpa3:
             return CardConnect::kSecurityTkip;
-        default:
-            return ConnectSequence::kSecurityNone;
+        case sim::ScanSecurity::NotGiven:
+        case sim::ScanSecurity::Open:
+            break;
     }
+    return ConnectSequence::kSecurityNone;
 }
 
 }  // namespace

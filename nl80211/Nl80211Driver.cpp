@@ -67,9 +67,27 @@ bool Nl80211Driver::isSet(VarCode code, const uint8_t* record) {
         case VarCode::RegulatoryDomain:
             return sim::RegulatoryDomain::fromValue(loadLe32(record + record::kU32Value))
                 .has_value();
-        default:
-            return false;
+        case VarCode::Versions:
+        case VarCode::GetMacAddress:
+        case VarCode::GetBssid:
+        case VarCode::GetSsid:
+        case VarCode::GetPhyType:
+        case VarCode::GetPowerSave:
+        case VarCode::Snr:
+        case VarCode::ScanList:
+        case VarCode::GetNetworkMode:
+        case VarCode::GetChannel:
+        case VarCode::Counters:
+        case VarCode::ResetCounters:
+        case VarCode::GetSecurity:
+        case VarCode::GetConnectOption:
+        case VarCode::HardwareStatus:
+        case VarCode::LinkState:
+        case VarCode::ModemRegisterRead:
+        case VarCode::EepromRead:
+            break;
     }
+    return false;
 }
 
 OidStatus Nl80211Driver::dispatch(VarCode code, uint8_t* record) {
@@ -122,10 +140,26 @@ OidStatus Nl80211Driver::dispatchQuery(VarCode code, uint8_t* record) {
             return status_.queryLinkState(record);
         case VarCode::RegulatoryDomain:
             return status_.queryRegulatory(record);
-        default:
-            // The modem, its EEPROM and the firmware's messages have no Linux counterpart.
-            return OidStatus::InvalidValue;
+        case VarCode::ModemRegisterRead:
+        case VarCode::EepromRead:
+            // The modem and its EEPROM have no Linux counterpart.
+            break;
+        case VarCode::SetMacAddress:
+        case VarCode::SetSsid:
+        case VarCode::SetPhyType:
+        case VarCode::SetPowerSave:
+        case VarCode::StartScan:
+        case VarCode::SetNetworkMode:
+        case VarCode::SetChannel:
+        case VarCode::SetSecurity:
+        case VarCode::SetConnectOption:
+        case VarCode::ModemRegisterWrite:
+        case VarCode::EepromWrite:
+        case VarCode::ModemMessage:
+            // The sets go to dispatchSet.
+            break;
     }
+    return OidStatus::InvalidValue;
 }
 
 OidStatus Nl80211Driver::dispatchSet(VarCode code, uint8_t* record) {
@@ -149,10 +183,35 @@ OidStatus Nl80211Driver::dispatchSet(VarCode code, uint8_t* record) {
             return OidStatus::Accepted;
         case VarCode::WepKey:
             return connect_.setWepKey(record);
-        default:
+        case VarCode::SetMacAddress:
+        case VarCode::RegulatoryDomain:
+        case VarCode::ModemRegisterWrite:
+        case VarCode::EepromWrite:
+        case VarCode::ModemMessage:
             // The MAC address, the regulatory domain and the modem are not changed from here.
-            return OidStatus::InvalidValue;
+            break;
+        case VarCode::Versions:
+        case VarCode::GetMacAddress:
+        case VarCode::GetBssid:
+        case VarCode::GetSsid:
+        case VarCode::GetPhyType:
+        case VarCode::GetPowerSave:
+        case VarCode::Snr:
+        case VarCode::ScanList:
+        case VarCode::GetNetworkMode:
+        case VarCode::GetChannel:
+        case VarCode::Counters:
+        case VarCode::ResetCounters:
+        case VarCode::GetSecurity:
+        case VarCode::GetConnectOption:
+        case VarCode::HardwareStatus:
+        case VarCode::LinkState:
+        case VarCode::ModemRegisterRead:
+        case VarCode::EepromRead:
+            // The queries go to dispatchQuery.
+            break;
     }
+    return OidStatus::InvalidValue;
 }
 
 OidStatus Nl80211Driver::setPhyType(const uint8_t* record) {

@@ -70,9 +70,12 @@ std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int se
             return "wpa2";
         case scanentry::SecurityKind::Wpa3:
             return "wpa3";
-        default:
-            return securityName(securityIndex);
+        case scanentry::SecurityKind::NotGiven:
+        case scanentry::SecurityKind::Open:
+        case scanentry::SecurityKind::Wep:
+            break;
     }
+    return securityName(securityIndex);
 }
 
 std::string modeName(bool infrastructure) {

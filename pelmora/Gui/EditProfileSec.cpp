@@ -116,7 +116,7 @@ void CEditProfileSec::ApplyKeyMask(int key) {
 std::string CEditProfileSec::KeyText(int key) const {
     std::string digits;
     for (QChar c : m_keys[static_cast<size_t>(key)].edit->text()) {
-        if (c.isDigit() || (c.toLower() >= QChar('a') && c.toLower() <= QChar('f'))) {
+        if (c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))) {
             digits.push_back(static_cast<char>(c.toLatin1()));
         }
     }

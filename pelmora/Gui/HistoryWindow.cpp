@@ -67,48 +67,43 @@ QValueAxis* CHistoryWindow::MakeTimeAxis() {
     return axis;
 }
 
-QChartView* CHistoryWindow::MakeSignalChart() {
+QChartView* CHistoryWindow::MakeChart(const QString& title,
+                                      std::initializer_list<ChartLine> lines) {
     auto* chart = new QChart;
-    chart->setTitle(tr("Signal and SNR"));
-    QLineSeries* signal = AddSeries(kSignalSeries, "Signal (dBm)");
-    QLineSeries* snr = AddSeries(kSnrSeries, "SNR (dB)");
-    chart->addSeries(signal);
-    chart->addSeries(snr);
+    chart->setTitle(title);
+    for (const ChartLine& line : lines) {
+        chart->addSeries(AddSeries(line.series, line.name));
+    }
     QValueAxis* time = MakeTimeAxis();
-    QValueAxis* dbm = valueAxis(tr("dBm"), kWeakestSignalDbm, kStrongestSignalDbm);
-    QValueAxis* db = valueAxis(tr("dB"), kLowestSnrDb, kHighestSnrDb);
     chart->addAxis(time, Qt::AlignBottom);
-    chart->addAxis(dbm, Qt::AlignLeft);
-    chart->addAxis(db, Qt::AlignRight);
-    signal->attachAxis(time);
-    signal->attachAxis(dbm);
-    snr->attachAxis(time);
-    snr->attachAxis(db);
+    Qt::Alignment side = Qt::AlignLeft;
+    for (const ChartLine& line : lines) {
+        if (!chart->axes().contains(line.axis)) {
+            chart->addAxis(line.axis, side);
+            side = Qt::AlignRight;
+        }
+    }
+    for (const ChartLine& line : lines) {
+        m_series[line.series]->attachAxis(time);
+        m_series[line.series]->attachAxis(line.axis);
+    }
     auto* view = new QChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(kChartMinimumHeight);
     return view;
 }
 
+QChartView* CHistoryWindow::MakeSignalChart() {
+    QValueAxis* dbm = valueAxis(tr("dBm"), kWeakestSignalDbm, kStrongestSignalDbm);
+    QValueAxis* db = valueAxis(tr("dB"), kLowestSnrDb, kHighestSnrDb);
+    return MakeChart(tr("Signal and SNR"),
+                     {{kSignalSeries, "Signal (dBm)", dbm}, {kSnrSeries, "SNR (dB)", db}});
+}
+
 QChartView* CHistoryWindow::MakeThroughputChart() {
-    auto* chart = new QChart;
-    chart->setTitle(tr("Throughput"));
-    QLineSeries* receive = AddSeries(kReceiveSeries, "Receiving (kB/s)");
-    QLineSeries* transmit = AddSeries(kTransmitSeries, "Sending (kB/s)");
-    chart->addSeries(receive);
-    chart->addSeries(transmit);
-    QValueAxis* time = MakeTimeAxis();
     m_throughputAxis = valueAxis(tr("kB/s"), 0.0, kSmallestThroughputTop);
-    chart->addAxis(time, Qt::AlignBottom);
-    chart->addAxis(m_throughputAxis, Qt::AlignLeft);
-    for (QLineSeries* line : {receive, transmit}) {
-        line->attachAxis(time);
-        line->attachAxis(m_throughputAxis);
-    }
-    auto* view = new QChartView(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(kChartMinimumHeight);
-    return view;
+    return MakeChart(tr("Throughput"), {{kReceiveSeries, "Receiving (kB/s)", m_throughputAxis},
+                                        {kTransmitSeries, "Sending (kB/s)", m_throughputAxis}});
 }
 
 void CHistoryWindow::Redraw() {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointF>
+#include <initializer_list>
 
 #include "LinkHistory.h"
 
@@ -37,6 +38,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // One line of a chart: the series it draws and the value axis it reads against.
+    struct ChartLine {
+        Series series;
+        const char* name;
+        QValueAxis* axis;
+    };
+
+    // A chart over the time axis with these lines; the lines' first value axis goes on the
+    // left, a second one on the right.
+    QChartView* MakeChart(const QString& title, std::initializer_list<ChartLine> lines);
     QChartView* MakeSignalChart();
     QChartView* MakeThroughputChart();
     QValueAxis* MakeTimeAxis();

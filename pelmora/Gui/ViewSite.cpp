@@ -5,7 +5,6 @@
 #include <QMovie>
 #include <QPointer>
 #include <QTimer>
-#include <vector>
 
 #include "EditProfile.h"
 #include "GuiResources.h"
@@ -16,27 +15,17 @@
 #include "ProfileMngr.h"
 #include "SiteActions.h"
 #include "SiteList.h"
+#include "SiteRows.h"
 #include "Station.h"
 #include "StationMngr.h"
 #include "StringTable.h"
-#include "platform/PrintableText.h"
 
 namespace {
 
 constexpr char kNetworkViewTitle[] = "Available Networks";
 constexpr char kApViewTitle[] = "Available AP's";
-constexpr int kRowKeyRole = Qt::UserRole;
 constexpr int kSectionRetryMs = 100;
-constexpr int kConnectedRed = 133;
-constexpr int kConnectedGreen = 210;
-constexpr int kConnectedBlue = 252;
 constexpr int kIconSize = 16;
-
-// In the order of SignalIcon.
-constexpr const char* kRowIcons[] = {
-    ":/icons/connected.png",   ":/icons/signal-excellent.png", ":/icons/signal-fair.png",
-    ":/icons/signal-good.png", ":/icons/signal-poor.png",
-};
 
 struct MenuItem {
     const char* text;
@@ -49,24 +38,11 @@ constexpr MenuItem kMenuItems[] = {
     {"&Rescan", CViewSite::kRescanCommand},
 };
 
-QIcon rowIcon(SignalIcon icon) {
-    return ResourceIcon(kRowIcons[static_cast<int>(icon)]);
-}
-
 QString qtext(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A network or profile name as the list shows it: its control bytes neutralised.
-QString shownText(const std::string& text) {
-    return QString::fromStdString(platform::printableText(text));
-}
-
 }  // namespace
-
-QColor CViewSite::ConnectedRowColour() {
-    return QColor(kConnectedRed, kConnectedGreen, kConnectedBlue);
-}
 
 CViewSite::CViewSite(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent)
     : QDialog(parent), m_app(app), m_mainWindow(mainWindow) {
@@ -82,9 +58,10 @@ CViewSite::CViewSite(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* pare
         {m_ui.connectedIcon, SignalIcon::Connected},
     };
     for (const auto& [label, icon] : legend) {
-        label->setPixmap(rowIcon(icon).pixmap(kIconSize, kIconSize));
+        label->setPixmap(SiteRows::RowIcon(icon).pixmap(kIconSize, kIconSize));
     }
     m_widths = new ListColumnWidths(*m_ui.list);
+    m_rows = std::make_unique<SiteRows>(m_app, *m_ui.list);
     m_ui.list->header()->setSectionsClickable(true);
 
     connect(m_ui.connectButton, &QPushButton::clicked, this, &CViewSite::OnConnect);
@@ -144,7 +121,7 @@ void CViewSite::SetupView(bool first) {
     setWindowTitle(QString::fromUtf8(network ? kNetworkViewTitle : kApViewTitle));
     m_ui.viewButton->setText(
         qtext(StringTable::Load(network ? string_id::kApView : string_id::kNetworkView)));
-    SetupColumns(first);
+    m_rows->SetupColumns(network, *m_widths);
     // No driver exchange here: the window shows what the last refresh read, in the new view.
     InMainSection([this, first] {
         CStationMngr* stations = m_app.Stations();
@@ -159,67 +136,12 @@ void CViewSite::ShowLastScan() {
     InMainSection([this] { Repopulate(); });
 }
 
-void CViewSite::SetupColumns(bool) {
-    bool network = NetworkView();
-    int count = network ? CSiteList::kNetworkViewColumns : CSiteList::kApViewColumns;
-    QStringList headings;
-    std::vector<double> fractions;
-    for (int column = 0; column < count; ++column) {
-        const SiteColumn& site = CSiteList::Columns()[static_cast<size_t>(column)];
-        headings << QString::fromUtf8(site.heading.data(), static_cast<int>(site.heading.size()));
-        fractions.push_back(network ? site.networkViewWidth : site.apViewWidth);
-    }
-    m_ui.list->clear();
-    m_ui.list->setColumnCount(count);
-    m_ui.list->setHeaderLabels(headings);
-    m_widths->SetFractions(std::move(fractions));
-}
-
-void CViewSite::FillList() {
-    if (m_siteList == nullptr) {
-        return;
-    }
-    int columns = m_siteList->ColumnCount();
-    std::string connectedRowKey;
-    for (const auto& [key, station] : m_app.Stations()->Stations()) {
-        if (m_siteList->IsConnected(station.get())) {
-            connectedRowKey = m_siteList->RowKey(*station);
-        }
-    }
-    for (const std::string& rowKey : m_siteList->SortedRowKeys()) {
-        CStation* station = m_siteList->FindStation(rowKey);
-        if (station == nullptr) {
-            continue;
-        }
-        auto* item = new QTreeWidgetItem;
-        QString tip = SignalToolTip(*station);
-        for (int column = 0; column < columns; ++column) {
-            item->setText(column, shownText(m_siteList->ColumnText(column, *station)));
-            item->setToolTip(column, tip);
-            if (!connectedRowKey.empty() && rowKey == connectedRowKey) {
-                item->setBackground(column, ConnectedRowColour());
-            }
-        }
-        item->setIcon(CSiteList::kLinkQualityColumn, rowIcon(m_siteList->Icon(*station)));
-        item->setData(CSiteList::kLinkQualityColumn, kRowKeyRole, qtext(rowKey));
-        m_ui.list->addTopLevelItem(item);
-    }
-}
-
-QString CViewSite::SignalToolTip(const CStation& station) const {
-    HistoryClock::time_point now = m_app.HistoryNow();
-    std::string history =
-        CStationSignalHistory::Describe(m_app.SignalHistory().Points(station.m_macText, now), now);
-    if (history.empty()) {
-        return {};
-    }
-    return shownText(station.m_macText) + QLatin1Char('\n') + QString::fromStdString(history);
-}
-
 void CViewSite::Repopulate() {
     m_filling = true;
     m_ui.list->clear();
-    FillList();
+    if (m_siteList != nullptr) {
+        m_rows->Fill(*m_siteList);
+    }
     int row = m_selectedKey.empty() ? 0 : FindRowByKey(m_selectedKey);
     if (QTreeWidgetItem* item = m_ui.list->topLevelItem(row)) {
         m_ui.list->setCurrentItem(item);
@@ -231,10 +153,7 @@ void CViewSite::Repopulate() {
 }
 
 std::string CViewSite::RowKey(int row) const {
-    QTreeWidgetItem* item = m_ui.list->topLevelItem(row);
-    return item != nullptr
-               ? item->data(CSiteList::kLinkQualityColumn, kRowKeyRole).toString().toStdString()
-               : std::string();
+    return m_rows->RowKey(row);
 }
 
 int CViewSite::SelectionMark() const {
@@ -251,24 +170,15 @@ CStation* CViewSite::FindStation(int row) {
 }
 
 int CViewSite::FindRowByKey(const std::string& key) const {
-    int row = FindExactRow(key);
+    int row = m_rows->FindExactRow(key);
     return row >= 0 ? row : 0;
-}
-
-int CViewSite::FindExactRow(const std::string& key) const {
-    for (int row = 0; row < m_ui.list->topLevelItemCount(); ++row) {
-        if (RowKey(row) == key) {
-            return row;
-        }
-    }
-    return -1;
 }
 
 void CViewSite::OnMenuCommand(int command, const std::string& key) {
     // The rows may have been rebuilt while the menu was open: the command goes to the station
     // the menu was opened for, or nowhere once it has gone.
     if (command != kRescanCommand) {
-        int row = FindExactRow(key);
+        int row = m_rows->FindExactRow(key);
         if (row < 0) {
             return;
         }

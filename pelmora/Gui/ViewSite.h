@@ -17,6 +17,7 @@ class ListColumnWidths;
 class MainWindowPort;
 class QMenu;
 class QMovie;
+class SiteRows;
 
 class CViewSite : public QDialog {
     Q_OBJECT
@@ -61,21 +62,12 @@ public:
     Ui::ViewSite& Controls() { return m_ui; }
     QMovie& Animation() { return *m_movie; }
 
-    static QColor ConnectedRowColour();
-    // The station's signal over the scans of the last ten minutes, headed by its BSSID; empty
-    // when no scan heard it in that time.
-    QString SignalToolTip(const CStation& station) const;
-
 private:
     // Runs `work` inside the main section; when the section is busy, tries again shortly.
     void InMainSection(std::function<void()> work);
     void RetryInMainSection();
-    void SetupColumns(bool first);
-    void FillList();
     CStation* FindStation(int row);
     int FindRowByKey(const std::string& key) const;
-    // -1 when no row has that key.
-    int FindExactRow(const std::string& key) const;
     void OnMenuCommand(int command, const std::string& key);
     int SelectionMark() const;
     void EnableButtons(bool connected);
@@ -90,6 +82,7 @@ private:
     MainWindowPort* m_mainWindow;
     Ui::ViewSite m_ui;
     std::unique_ptr<CSiteList> m_siteList;
+    std::unique_ptr<SiteRows> m_rows;
     ListColumnWidths* m_widths = nullptr;
     QMovie* m_movie = nullptr;
     std::string m_selectedKey;

@@ -149,9 +149,12 @@ std::string CStation::SecurityText() const {
             return "WPA2";
         case scanentry::SecurityKind::Wpa3:
             return "WPA3";
-        default:
-            return std::string(NameAt(SecurityNames, SecType));
+        case scanentry::SecurityKind::NotGiven:
+        case scanentry::SecurityKind::Open:
+        case scanentry::SecurityKind::Wep:
+            break;
     }
+    return std::string(NameAt(SecurityNames, SecType));
 }
 
 int CStation::ChannelNumber() const {

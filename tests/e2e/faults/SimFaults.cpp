@@ -29,9 +29,13 @@ bool SimFaults::inject(const FaultInfo& fault, const std::string& code) {
             return sim_->process().wait() == 128 + SIGKILL;
         case Fault::Stalled:
             return control("stall 600") == "ok";
-        default:
-            return control("malformed " + code + " " + fault.kind) == "ok";
+        case Fault::BadMagic:
+        case Fault::Oversize:
+        case Fault::ShortReply:
+        case Fault::ClosedUnanswered:
+            break;
     }
+    return control("malformed " + code + " " + fault.kind) == "ok";
 }
 
 bool SimFaults::restore(const FaultInfo& fault) {
@@ -41,9 +45,14 @@ bool SimFaults::restore(const FaultInfo& fault) {
         case Fault::Killed:
             start();
             return ready();
-        default:
-            return control("clear") == "ok";
+        case Fault::Stalled:
+        case Fault::BadMagic:
+        case Fault::Oversize:
+        case Fault::ShortReply:
+        case Fault::ClosedUnanswered:
+            break;
     }
+    return control("clear") == "ok";
 }
 
 }  // namespace faults
