@@ -2,8 +2,10 @@
 
 #include <linux/nl80211.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,43 +24,12 @@ namespace record = sim::record;
 }  // namespace
 
 bool CardConnect::belongsToConnect(VarCode code) {
-    switch (code) {
-        case VarCode::SetNetworkMode:
-        case VarCode::SetConnectOption:
-        case VarCode::SetSsid:
-        case VarCode::SetChannel:
-        case VarCode::SetSecurity:
-        case VarCode::WepKey:
-            return true;
-        case VarCode::Versions:
-        case VarCode::GetMacAddress:
-        case VarCode::SetMacAddress:
-        case VarCode::GetBssid:
-        case VarCode::GetSsid:
-        case VarCode::GetPhyType:
-        case VarCode::SetPhyType:
-        case VarCode::GetPowerSave:
-        case VarCode::SetPowerSave:
-        case VarCode::Snr:
-        case VarCode::ScanList:
-        case VarCode::StartScan:
-        case VarCode::GetNetworkMode:
-        case VarCode::GetChannel:
-        case VarCode::Counters:
-        case VarCode::ResetCounters:
-        case VarCode::GetSecurity:
-        case VarCode::GetConnectOption:
-        case VarCode::HardwareStatus:
-        case VarCode::LinkState:
-        case VarCode::ModemRegisterRead:
-        case VarCode::ModemRegisterWrite:
-        case VarCode::EepromRead:
-        case VarCode::EepromWrite:
-        case VarCode::ModemMessage:
-        case VarCode::RegulatoryDomain:
-            break;
-    }
-    return false;
+    // The variables the program sets to make one connect; any other ends the gathering.
+    static constexpr VarCode kConnectVariables[] = {
+        VarCode::SetNetworkMode, VarCode::SetConnectOption, VarCode::SetSsid,
+        VarCode::SetChannel,     VarCode::SetSecurity,      VarCode::WepKey};
+    return std::find(std::begin(kConnectVariables), std::end(kConnectVariables), code) !=
+           std::end(kConnectVariables);
 }
 
 void CardConnect::finishPending() {

@@ -15,6 +15,17 @@ namespace record = sim::record;
 
 constexpr uint32_t kPowerSaveOn = 2;
 
+bool never(const uint8_t*) {
+    return false;
+}
+bool always(const uint8_t*) {
+    return true;
+}
+// A regulatory-domain record that carries a known domain sets it; any other asks for it.
+bool carriesRegulatoryDomain(const uint8_t* record) {
+    return sim::RegulatoryDomain::fromValue(loadLe32(record + record::kU32Value)).has_value();
+}
+
 }  // namespace
 
 Nl80211Driver::Nl80211Driver(Nl80211Card& card, HostFacts& host, InterfaceInfo interface,
@@ -47,171 +58,88 @@ bool Nl80211Driver::handleOidRequest(uint8_t* oidRequest) {
     return true;
 }
 
-bool Nl80211Driver::isSet(VarCode code, const uint8_t* record) {
-    switch (code) {
-        case VarCode::SetMacAddress:
-        case VarCode::SetSsid:
-        case VarCode::SetPhyType:
-        case VarCode::SetPowerSave:
-        case VarCode::StartScan:
-        case VarCode::SetNetworkMode:
-        case VarCode::SetChannel:
-        case VarCode::SetSecurity:
-        case VarCode::SetConnectOption:
-        case VarCode::ModemRegisterWrite:
-        case VarCode::EepromWrite:
-        case VarCode::ModemMessage:
-            return true;
-        case VarCode::WepKey:
-            return sim::isWepKeySet(record);
-        case VarCode::RegulatoryDomain:
-            return sim::RegulatoryDomain::fromValue(loadLe32(record + record::kU32Value))
-                .has_value();
-        case VarCode::Versions:
-        case VarCode::GetMacAddress:
-        case VarCode::GetBssid:
-        case VarCode::GetSsid:
-        case VarCode::GetPhyType:
-        case VarCode::GetPowerSave:
-        case VarCode::Snr:
-        case VarCode::ScanList:
-        case VarCode::GetNetworkMode:
-        case VarCode::GetChannel:
-        case VarCode::Counters:
-        case VarCode::ResetCounters:
-        case VarCode::GetSecurity:
-        case VarCode::GetConnectOption:
-        case VarCode::HardwareStatus:
-        case VarCode::LinkState:
-        case VarCode::ModemRegisterRead:
-        case VarCode::EepromRead:
-            break;
+const Nl80211Driver::Handling* Nl80211Driver::handlingOf(VarCode code) {
+    using D = Nl80211Driver;
+    using R = uint8_t*;
+    // One line a variable: which way it goes, and what answers its query and its set. A missing
+    // answer refuses the request; the modem and its EEPROM have no Linux counterpart, and the
+    // MAC address and the regulatory domain are not changed from here.
+    static const Handling kTable[] = {
+        {VarCode::Versions, never, [](D& d, R r) { return d.status_.queryVersions(r); }, nullptr},
+        {VarCode::GetMacAddress, never, [](D& d, R r) { return d.status_.queryMac(r, false); },
+         nullptr},
+        {VarCode::GetBssid, never, [](D& d, R r) { return d.status_.queryMac(r, true); }, nullptr},
+        {VarCode::GetSsid, never, [](D& d, R r) { return d.status_.querySsid(r); }, nullptr},
+        {VarCode::GetPhyType, never,
+         [](D& d, R r) { return d.status_.queryPhy(r, d.phyPreference_); }, nullptr},
+        {VarCode::GetPowerSave, never, [](D& d, R r) { return d.queryPowerSave(r); }, nullptr},
+        {VarCode::Snr, never, [](D& d, R r) { return d.status_.querySnr(r); }, nullptr},
+        {VarCode::ScanList, never, [](D& d, R r) { return d.scan_.queryList(r); }, nullptr},
+        {VarCode::GetNetworkMode, never, [](D& d, R r) { return d.status_.queryNetworkMode(r); },
+         nullptr},
+        {VarCode::GetChannel, never, [](D& d, R r) { return d.status_.queryChannel(r); }, nullptr},
+        {VarCode::Counters, never, [](D& d, R r) { return d.counters_.query(r); }, nullptr},
+        {VarCode::ResetCounters, never, [](D& d, R) { return d.counters_.reset(); }, nullptr},
+        {VarCode::GetSecurity, never, [](D& d, R r) { return d.status_.querySecurity(r); },
+         nullptr},
+        {VarCode::GetConnectOption, never, [](D& d, R r) { return answerU32(r, d.connectOption_); },
+         nullptr},
+        {VarCode::HardwareStatus, never, [](D& d, R r) { return d.queryHardwareStatus(r); },
+         nullptr},
+        {VarCode::LinkState, never, [](D& d, R r) { return d.status_.queryLinkState(r); }, nullptr},
+        {VarCode::ModemRegisterRead, never, nullptr, nullptr},
+        {VarCode::EepromRead, never, nullptr, nullptr},
+        {VarCode::WepKey, sim::isWepKeySet, [](D& d, R r) { return d.connect_.queryWepKey(r); },
+         [](D& d, R r) { return d.connect_.setWepKey(r); }},
+        {VarCode::RegulatoryDomain, carriesRegulatoryDomain,
+         [](D& d, R r) { return d.status_.queryRegulatory(r); }, nullptr},
+        {VarCode::SetMacAddress, always, nullptr, nullptr},
+        {VarCode::SetSsid, always, nullptr, [](D& d, R r) { return d.connect_.setSsid(r); }},
+        {VarCode::SetPhyType, always, nullptr, [](D& d, R r) { return d.setPhyType(r); }},
+        {VarCode::SetPowerSave, always, nullptr, [](D& d, R r) { return d.setPowerSave(r); }},
+        {VarCode::StartScan, always, nullptr, [](D& d, R) { return d.scan_.start(); }},
+        {VarCode::SetNetworkMode, always, nullptr,
+         [](D& d, R r) { return d.connect_.setNetworkMode(r); }},
+        {VarCode::SetChannel, always, nullptr, [](D& d, R r) { return d.connect_.setChannel(r); }},
+        {VarCode::SetSecurity, always, nullptr,
+         [](D& d, R r) { return d.connect_.setSecurity(r); }},
+        {VarCode::SetConnectOption, always, nullptr,
+         [](D& d, R r) { return d.setConnectOption(r); }},
+        {VarCode::ModemRegisterWrite, always, nullptr, nullptr},
+        {VarCode::EepromWrite, always, nullptr, nullptr},
+        {VarCode::ModemMessage, always, nullptr, nullptr},
+    };
+    for (const Handling& handling : kTable) {
+        if (handling.code == code) {
+            return &handling;
+        }
     }
-    return false;
+    return nullptr;
 }
 
 OidStatus Nl80211Driver::dispatch(VarCode code, uint8_t* record) {
-    if (!isSet(code, record)) {
-        return dispatchQuery(code, record);
+    const Handling* handling = handlingOf(code);
+    if (handling == nullptr) {
+        return OidStatus::InvalidValue;
+    }
+    if (!handling->isSet(record)) {
+        return handling->query ? handling->query(*this, record) : OidStatus::InvalidValue;
     }
     if (settings_.readOnly) {
         notices_.sayOnce("read-only",
                          "without CAP_NET_ADMIN the card is only monitored: sets are refused");
         return OidStatus::InvalidValue;
     }
-    return dispatchSet(code, record);
+    return handling->set ? handling->set(*this, record) : OidStatus::InvalidValue;
 }
 
-OidStatus Nl80211Driver::dispatchQuery(VarCode code, uint8_t* record) {
-    switch (code) {
-        case VarCode::Versions:
-            return status_.queryVersions(record);
-        case VarCode::GetMacAddress:
-            return status_.queryMac(record, false);
-        case VarCode::GetBssid:
-            return status_.queryMac(record, true);
-        case VarCode::GetSsid:
-            return status_.querySsid(record);
-        case VarCode::GetPhyType:
-            return status_.queryPhy(record, phyPreference_);
-        case VarCode::GetPowerSave:
-            return queryPowerSave(record);
-        case VarCode::Snr:
-            return status_.querySnr(record);
-        case VarCode::ScanList:
-            return scan_.queryList(record);
-        case VarCode::GetNetworkMode:
-            return status_.queryNetworkMode(record);
-        case VarCode::GetChannel:
-            return status_.queryChannel(record);
-        case VarCode::Counters:
-            return counters_.query(record);
-        case VarCode::ResetCounters:
-            return counters_.reset();
-        case VarCode::WepKey:
-            return connect_.queryWepKey(record);
-        case VarCode::GetSecurity:
-            return status_.querySecurity(record);
-        case VarCode::GetConnectOption:
-            return answerU32(record, connectOption_);
-        case VarCode::HardwareStatus:
-            return answerU32(record, host_.radioBlocked().value_or(false) ? 0 : 1);
-        case VarCode::LinkState:
-            return status_.queryLinkState(record);
-        case VarCode::RegulatoryDomain:
-            return status_.queryRegulatory(record);
-        case VarCode::ModemRegisterRead:
-        case VarCode::EepromRead:
-            // The modem and its EEPROM have no Linux counterpart.
-            break;
-        case VarCode::SetMacAddress:
-        case VarCode::SetSsid:
-        case VarCode::SetPhyType:
-        case VarCode::SetPowerSave:
-        case VarCode::StartScan:
-        case VarCode::SetNetworkMode:
-        case VarCode::SetChannel:
-        case VarCode::SetSecurity:
-        case VarCode::SetConnectOption:
-        case VarCode::ModemRegisterWrite:
-        case VarCode::EepromWrite:
-        case VarCode::ModemMessage:
-            // The sets go to dispatchSet.
-            break;
-    }
-    return OidStatus::InvalidValue;
+OidStatus Nl80211Driver::queryHardwareStatus(uint8_t* record) {
+    return answerU32(record, host_.radioBlocked().value_or(false) ? 0 : 1);
 }
 
-OidStatus Nl80211Driver::dispatchSet(VarCode code, uint8_t* record) {
-    switch (code) {
-        case VarCode::SetSsid:
-            return connect_.setSsid(record);
-        case VarCode::SetPhyType:
-            return setPhyType(record);
-        case VarCode::SetPowerSave:
-            return setPowerSave(record);
-        case VarCode::StartScan:
-            return scan_.start();
-        case VarCode::SetNetworkMode:
-            return connect_.setNetworkMode(record);
-        case VarCode::SetChannel:
-            return connect_.setChannel(record);
-        case VarCode::SetSecurity:
-            return connect_.setSecurity(record);
-        case VarCode::SetConnectOption:
-            connectOption_ = loadLe32(record + record::kU32Value);
-            return OidStatus::Accepted;
-        case VarCode::WepKey:
-            return connect_.setWepKey(record);
-        case VarCode::SetMacAddress:
-        case VarCode::RegulatoryDomain:
-        case VarCode::ModemRegisterWrite:
-        case VarCode::EepromWrite:
-        case VarCode::ModemMessage:
-            // The MAC address, the regulatory domain and the modem are not changed from here.
-            break;
-        case VarCode::Versions:
-        case VarCode::GetMacAddress:
-        case VarCode::GetBssid:
-        case VarCode::GetSsid:
-        case VarCode::GetPhyType:
-        case VarCode::GetPowerSave:
-        case VarCode::Snr:
-        case VarCode::ScanList:
-        case VarCode::GetNetworkMode:
-        case VarCode::GetChannel:
-        case VarCode::Counters:
-        case VarCode::ResetCounters:
-        case VarCode::GetSecurity:
-        case VarCode::GetConnectOption:
-        case VarCode::HardwareStatus:
-        case VarCode::LinkState:
-        case VarCode::ModemRegisterRead:
-        case VarCode::EepromRead:
-            // The queries go to dispatchQuery.
-            break;
-    }
-    return OidStatus::InvalidValue;
+OidStatus Nl80211Driver::setConnectOption(const uint8_t* record) {
+    connectOption_ = loadLe32(record + record::kU32Value);
+    return OidStatus::Accepted;
 }
 
 OidStatus Nl80211Driver::setPhyType(const uint8_t* record) {

@@ -46,10 +46,19 @@ public:
     }
 
 private:
+    // How one variable is answered: whether its record asks for a set, and the query's and the
+    // set's answer (none: refused).
+    struct Handling {
+        sim::VarCode code;
+        bool (*isSet)(const uint8_t* record);
+        sim::OidStatus (*query)(Nl80211Driver& driver, uint8_t* record);
+        sim::OidStatus (*set)(Nl80211Driver& driver, uint8_t* record);
+    };
+    static const Handling* handlingOf(sim::VarCode code);
+
     sim::OidStatus dispatch(sim::VarCode code, uint8_t* record);
-    sim::OidStatus dispatchQuery(sim::VarCode code, uint8_t* record);
-    sim::OidStatus dispatchSet(sim::VarCode code, uint8_t* record);
-    static bool isSet(sim::VarCode code, const uint8_t* record);
+    sim::OidStatus queryHardwareStatus(uint8_t* record);
+    sim::OidStatus setConnectOption(const uint8_t* record);
 
     sim::OidStatus setPhyType(const uint8_t* record);
     sim::OidStatus queryPowerSave(uint8_t* record);

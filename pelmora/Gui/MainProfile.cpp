@@ -16,10 +16,10 @@
 #include "ProfileActions.h"
 #include "ProfileEditScope.h"
 #include "ProfileMngr.h"
+#include "ShownText.h"
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "VarFormatters.h"
-#include "platform/PrintableText.h"
 
 namespace {
 
@@ -55,11 +55,6 @@ constexpr int kSeparatorBefore = CMainProfile::kConnectCommand;
 
 QString qtext(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// A network or profile name as the list shows it: its control bytes neutralised.
-QString shownText(const std::string& text) {
-    return QString::fromStdString(platform::printableText(text));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include "GuiResources.h"
 #include "ListColumnWidths.h"
 #include "PelmoraApp.h"
+#include "ShownText.h"
 #include "Station.h"
 #include "StationMngr.h"
-#include "platform/PrintableText.h"
 
 namespace {
 
@@ -22,11 +22,6 @@ constexpr const char* kRowIcons[] = {
     ":/icons/connected.png",   ":/icons/signal-excellent.png", ":/icons/signal-fair.png",
     ":/icons/signal-good.png", ":/icons/signal-poor.png",
 };
-
-// A network or profile name as the list shows it: its control bytes neutralised.
-QString shownText(const std::string& text) {
-    return QString::fromStdString(platform::printableText(text));
-}
 
 }  // namespace
 

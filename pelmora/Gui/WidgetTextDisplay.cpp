@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "platform/PrintableText.h"
+#include "ShownText.h"
 
 void WidgetTextDisplay::setText(const std::string& text) {
     // Values come from the driver, the network name among them.
-    QString shown = QString::fromStdString(platform::printableText(text));
+    QString shown = shownText(text);
     if (auto* label = qobject_cast<QLabel*>(m_widget)) {
         // A network name that looks like markup is shown as it is, not rendered.
         label->setTextFormat(Qt::PlainText);
