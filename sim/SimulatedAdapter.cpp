@@ -120,6 +120,7 @@ bool SimulatedAdapter::handleOidRequest(uint8_t* oidRequest) {
         return false;
     }
     std::lock_guard<std::mutex> guard(mutex_);
+    ++oidRequests_;
     advanceTo(clock_.now());
     OidStatus status = variables_.handle(oidRequest, now_);
     platform::storeLe32(oidRequest + record::kStatus, static_cast<uint32_t>(status));
@@ -211,6 +212,7 @@ std::string SimulatedAdapter::describe() {
         {"messages", modem_.messageCount()},
         {"lastMessage",
          modem_.recentMessages().empty() ? "" : hexText(modem_.recentMessages().back())}};
+    state["requests"] = oidRequests_;
     state["trace"] = {{"pendingWords", trace_.pendingWords()},
                       {"droppedElements", trace_.droppedElements()}};
     return state.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated adapter's driver: a radio world, a scanner, a link, traffic counters, a modem
 // and a firmware trace, all moved forward on the injected clock whenever anything asks.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,8 @@ private:
     Scenario scenario_;
     bool answersPrivateRequest_;
     std::string startupError_;
+    // OID requests answered since start, for measurements of a program's request rate.
+    uint64_t oidRequests_ = 0;
     DeviceSettings settings_;
     RadioWorld world_;
     ScanEngine scan_;

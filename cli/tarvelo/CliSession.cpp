@@ -8,6 +8,7 @@
 #include "DriverVars.h"
 #include "ProfileMngr.h"
 #include "ProfileStoreBatch.h"
+#include "RecordFields.h"
 #include "RegistryAppProfile.h"
 #include "StationMngr.h"
 #include "VarFormatters.h"
@@ -104,6 +105,31 @@ std::string CliSession::CurrentNetName() {
     CCommVarList list(m_app->Link(), nullptr);
     list.AddBuffer(VAR_GET_SSID, VAR_SET_SSID, FormatSsid, &name);
     return list.ExecAll(false, false) ? name : std::string();
+}
+
+std::string CliSession::AssociationFailure(const std::string& netName) {
+    LinkState link = CStationMngr::QueryLinkState(m_app->Link());
+    if (link == LinkState::NoAnswer) {
+        return "the adapter does not answer";
+    }
+    // Associated or still trying, the adapter holds the network it was told last.
+    std::string current = CurrentNetName();
+    if (link == LinkState::Associated) {
+        return current != netName ? "another program connected to " + platform::printableText(current)
+                                  : std::string("it associated only after the wait");
+    }
+    CCommVarList list(m_app->Link(), nullptr);
+    CCommVar* mode = list.AddBuffer(VAR_GET_NETWORK_MODE, 0);
+    if (list.ExecAll(false, false) &&
+        record::loadU32<varlayout::networkmode::kMode>(*mode->GetRecord(0)) ==
+            varlayout::networkmode::kOther) {
+        return "another program disconnected the adapter";
+    }
+    if (!current.empty() && current != netName) {
+        return "the adapter reports no link and is set to join " +
+               platform::printableText(current);
+    }
+    return "the adapter reports no link with " + platform::printableText(netName);
 }
 
 bool CliSession::WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit) {

@@ -59,6 +59,9 @@ public:
     void FindConnectedStation();
     // The network name the adapter reports; empty when it cannot be read.
     std::string CurrentNetName();
+    // After a connect to `netName` that did not associate: why, from what the adapter reports
+    // (another program's connect or disconnect, no link, no answer). Printable.
+    std::string AssociationFailure(const std::string& netName);
 
     // One change of the profiles as one step for every process of the user; the caller holds
     // the main section. Under the store's lock the profiles are read again, `change` runs, and

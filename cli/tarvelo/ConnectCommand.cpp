@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
+#include "AutoSelectPause.h"
 #include "CliArgs.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
@@ -25,14 +27,18 @@ constexpr int kDefaultTimeoutSeconds = 15;
 constexpr int kMaxTimeoutSeconds = 3600;
 constexpr int kKeyCount = 4;
 
-int waitForAssociation(CliSession& session, const std::string& netName, int timeoutSeconds,
-                       FILE* out, FILE* err) {
+// `hold` is the connect's hold on the automatic selection (CAutoSelectPause); a connect that
+// fails ends it, so that the selection goes on.
+int waitForAssociation(CliSession& session, const std::string& netName, uint32_t hold,
+                       int timeoutSeconds, FILE* out, FILE* err) {
     if (session.WaitForAssociation(netName, std::chrono::seconds(timeoutSeconds))) {
         std::fprintf(out, "Connected to %s\n", platform::printableText(netName).c_str());
         return kExitOk;
     }
-    std::fprintf(err, "tarvelo: the adapter did not associate with %s within %d s\n",
-                 platform::printableText(netName).c_str(), timeoutSeconds);
+    std::string reason = session.AssociationFailure(netName);
+    CAutoSelectPause::EndHold(session.app().Preferences(), hold);
+    std::fprintf(err, "tarvelo: the adapter did not associate with %s within %d s: %s\n",
+                 platform::printableText(netName).c_str(), timeoutSeconds, reason.c_str());
     return kExitFailure;
 }
 
@@ -110,7 +116,8 @@ int connectToNetwork(CliSession& session, const std::string& netName,
         status = connectStation(session, netName, key, undo, err);
     }
     if (status == kExitOk) {
-        status = waitForAssociation(session, netName, timeoutSeconds, out, err);
+        uint32_t hold = CAutoSelectPause::HoldNumber(session.app().Preferences());
+        status = waitForAssociation(session, netName, hold, timeoutSeconds, out, err);
     }
     // A connect that did not end associated leaves no profile behind, nor a replaced one lost.
     if (status != kExitOk && undo && !session.UndoProfilesChange(*undo)) {
@@ -135,7 +142,8 @@ int connectWithProfile(CliSession& session, const std::string& name, int timeout
             return kExitFailure;
         }
     }
-    return waitForAssociation(session, netName, timeoutSeconds, out, err);
+    uint32_t hold = CAutoSelectPause::HoldNumber(session.app().Preferences());
+    return waitForAssociation(session, netName, hold, timeoutSeconds, out, err);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMovie>
 #include <QPointer>
 #include <QTimer>
+#include <cctype>
 
 #include "EditProfile.h"
 #include "GuiResources.h"
@@ -19,6 +20,7 @@
 #include "Station.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "cmdline/Programs.h"
 
 namespace {
 
@@ -137,6 +139,7 @@ void CViewSite::ShowLastScan() {
 }
 
 void CViewSite::Repopulate() {
+    ShowAdapterNote();
     m_filling = true;
     m_ui.list->clear();
     if (m_siteList != nullptr) {
@@ -150,6 +153,17 @@ void CViewSite::Repopulate() {
     m_filling = false;
     EnableButtons(m_siteList != nullptr && m_siteList->IsConnected(FindStation(row)));
     UpdateProgress();
+}
+
+void CViewSite::ShowAdapterNote() {
+    bool absent = m_app.AdapterAbsent();
+    if (absent) {
+        // The command line's words: where the adapters are looked for, and how to start one.
+        std::string text = cmdline::noAdapterText();
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        m_ui.noAdapterNote->setText(qtext(text + "."));
+    }
+    m_ui.noAdapterNote->setVisible(absent);
 }
 
 std::string CViewSite::RowKey(int row) const {

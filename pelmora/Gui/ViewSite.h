@@ -1,7 +1,7 @@
 #pragma once
 // The "Available Networks" window: the stations of the last scan, one row per access point or
 // per network name, the associated one marked; connect to a station, save it as a profile, edit
-// the running connection, rescan. A modeless tool window that the main window shows and hides.
+// the running connection, rescan. Without an adapter it says so above the list. A modeless tool window that the main window shows and hides.
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
@@ -71,6 +71,8 @@ private:
     void OnMenuCommand(int command, const std::string& key);
     int SelectionMark() const;
     void EnableButtons(bool connected);
+    // Above the list, with no adapter answering: that none was found, and where.
+    void ShowAdapterNote();
     void OnListClick();
     void ShowContextMenu(const QPoint& position);
     void EditInMainSection(int mode);

@@ -1,5 +1,6 @@
 #include "AutoSelectPause.h"
 
+#include <cstdint>
 #include <string>
 
 #include "AppProfile.h"
@@ -42,6 +43,27 @@ void CAutoSelectPause::PostDisconnect(CPelmoraApp& app) {
                          app.InMainSection([&app] { ForgetConnection(app); });
                          app.m_refreshPending = true;
                      });
+}
+
+uint32_t CAutoSelectPause::HoldForConnect(AppProfile& store) {
+    uint32_t number = HoldNumber(store) + 1;
+    if (number == 0) {
+        number = 1;  // 0 means no hold
+    }
+    // The hold before the pause ends: a poller that looks in between still stands back.
+    store.writeInt("", kHoldEntry, number);
+    Resume(store);
+    return number;
+}
+
+uint32_t CAutoSelectPause::HoldNumber(AppProfile& store) {
+    return store.getInt("", kHoldEntry, 0);
+}
+
+void CAutoSelectPause::EndHold(AppProfile& store, uint32_t number) {
+    if (number != 0 && HoldNumber(store) == number) {
+        store.writeInt("", kHoldEntry, 0);
+    }
 }
 
 void CAutoSelectPause::Pause(AppProfile& store) {

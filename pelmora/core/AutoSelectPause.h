@@ -1,8 +1,13 @@
 #pragma once
-// The automatic selection's pause. A disconnect asked for by the user puts the adapter in the
-// "Disconnect" network mode and stores the pause in the application key, so that no poller (of
-// pelmora or of a later process) connects a profile again behind the user's back; the next
-// connect, from either program, ends it.
+// The automatic selection's pause and hold, stored in the application key so that every process
+// of the user (pelmora's poller, tarvelo) sees them. A disconnect asked for by the user puts the
+// adapter in the "Disconnect" network mode and stores the pause, so that no poller connects a
+// profile again behind the user's back; the next connect, from either program, ends it. An
+// explicit connect (the command line, the site window, the Profiles page) stores a hold with a
+// number of its own: the selection stands back while that connect waits for its association and,
+// once it has it, until that link is lost (see CConnectHoldWatch).
+#include <cstdint>
+
 class AppProfile;
 class CDriverLink;
 class CPelmoraApp;
@@ -10,6 +15,7 @@ class CPelmoraApp;
 class CAutoSelectPause {
 public:
     static constexpr const char* kEntry = "AutoSelectPaused";
+    static constexpr const char* kHoldEntry = "AutoSelectHeld";
 
     static bool IsPaused(AppProfile& store);
     // Ends the pause; writes nothing when there is none.
@@ -21,6 +27,14 @@ public:
     // The same in the windows' order: the pause stored on the window thread, the mode sent on
     // the driver queue, the connection forgotten inside the main section once it answered.
     static void PostDisconnect(CPelmoraApp& app);
+
+    // Before an explicit connect's exchanges: a new hold, then the pause ended. Returns the
+    // hold's number.
+    static uint32_t HoldForConnect(AppProfile& store);
+    // The number of the hold in force; 0 when there is none.
+    static uint32_t HoldNumber(AppProfile& store);
+    // Ends hold `number` (the connect failed, or its link is lost); a newer hold stays.
+    static void EndHold(AppProfile& store, uint32_t number);
 
 private:
     static void Pause(AppProfile& store);

@@ -49,8 +49,10 @@ void LinkEventDetector::CompareLinks(const LinkReading& now, std::vector<LinkEve
         events.push_back(LinkEvent::Disconnected);
     } else if (!m_last.associated && now.associated) {
         events.push_back(LinkEvent::Associated);
-    } else if (now.associated && now.ssid != m_last.ssid) {
-        // Another network is a new association, not a move within the same one.
+    } else if (now.associated && !now.ssid.empty() && !m_last.ssid.empty() &&
+               now.ssid != m_last.ssid) {
+        // Another network is a new association, not a move within the same one. A name that
+        // was not known before is the same association's.
         events.push_back(LinkEvent::Disconnected);
         events.push_back(LinkEvent::Associated);
     } else if (now.associated && now.bssid != m_last.bssid) {

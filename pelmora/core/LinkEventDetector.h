@@ -9,6 +9,7 @@
 struct LinkReading {
     bool adapterPresent = false;
     bool associated = false;
+    // Empty while the name is not known.
     std::string ssid;
     std::string bssid;
     bool scanning = false;

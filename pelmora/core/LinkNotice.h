@@ -1,11 +1,8 @@
 #pragma once
-// The desktop notification a look's link events are worth: one per look at most, so that a
-// change of network or an adapter that comes back connected is told once.
-#include <optional>
+// The desktop notifications of the link, one text for each thing that can happen to it. A
+// network's name is the adapter's report: it is shown printable, and an empty one is a name
+// not known.
 #include <string>
-#include <vector>
-
-#include "LinkEventDetector.h"
 
 struct LinkNotice {
     std::string title;
@@ -13,6 +10,10 @@ struct LinkNotice {
     bool operator==(const LinkNotice&) const = default;
 };
 
-// `now` is the look the events came from; scans, roams and profile changes are not told.
-std::optional<LinkNotice> linkNoticeFor(const std::vector<LinkEvent>& events,
-                                        const LinkReading& now);
+LinkNotice adapterGoneNotice();
+// "Adapter back", with ", connected to X" when the adapter came back associated with X.
+LinkNotice adapterBackNotice(const std::string& network);
+// "Connected to X"; "Connected" when the name did not come in time.
+LinkNotice connectedNotice(const std::string& network);
+// "Link lost", or "Disconnected" when the user asked for it.
+LinkNotice linkLostNotice(bool userDisconnect);

@@ -5,6 +5,7 @@
 #include "CardMngr.h"
 #include "ChannelList.h"
 #include "CommVarList.h"
+#include "AutoSelectPause.h"
 #include "DesktopPreferences.h"
 #include "DriverVars.h"
 #include "DriverWorker.h"
@@ -16,10 +17,7 @@
 #include "ProfileStore.h"
 #include "RecordFields.h"
 #include "ScanTable.h"
-#include "StringTable.h"
-#include "TextConversions.h"
 #include "platform/DebugOutput.h"
-#include "platform/PrintableText.h"
 
 namespace {
 
@@ -95,14 +93,21 @@ bool CPelmoraApp::Start() {
     g_adHocConnected = false;
     // Both may wait: for an adapter that does not answer, for a service manager that does not
     // either. In the program they run on the driver queue's worker, before its other requests.
+    auto found = std::make_shared<bool>(false);
     m_queue->Post(
-        [this] {
-            Connect();
+        [this, found] {
+            *found = Connect();
             if (m_services.stopZeroConfigService) {
                 m_services.stopZeroConfigService();
             }
         },
-        {});
+        [this, found] {
+            // The tray tells of a missing adapter at once, not at the poller's first tick.
+            std::lock_guard<std::mutex> guard(m_polledMutex);
+            if (!*found && !m_polledLink) {
+                m_polledLink = PolledLink{};
+            }
+        });
     m_poller = std::make_unique<CPoll>(*this, m_services.pollTiming);
     if (m_services.runPoller) {
         m_poller->Start();
@@ -177,43 +182,58 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     } else {
         window->RefreshPages(false);
     }
-    std::string tip;
-    bool tipChanged = false;
-    {
-        std::lock_guard<std::mutex> guard(m_trayMutex);
-        tipChanged = m_trayTipChanged;
-        m_trayTipChanged = false;
-        tip = m_trayTip;
-    }
-    if (tipChanged) {
-        window->SetTrayTip(tip);
-    }
 }
 
 void CPelmoraApp::WatchLink(MainWindowPort& window) {
-    CStationMngr* stations = Stations();
-    const CStationMngr::ScanReading* last = stations != nullptr ? stations->LastReading() : nullptr;
-    if (last == nullptr) {
+    std::optional<PolledLink> polled = LastPolledLink();
+    if (!polled) {
         return;
     }
     LinkReading reading;
     TrayFacts facts;
-    reading.adapterPresent = facts.adapterPresent = last->link != LinkState::NoAnswer;
-    reading.associated = facts.associated = last->link == LinkState::Associated;
+    reading.adapterPresent = facts.adapterPresent = polled->link != LinkState::NoAnswer;
+    reading.associated = facts.associated = polled->link == LinkState::Associated;
+    reading.ssid = polled->ssid;
     reading.scanning = m_scanning;
     facts.connecting = m_connectCountdown >= 0 || m_associationWatchTicks > 0;
-    if (const CStation* station = reading.associated ? stations->GetConnected() : nullptr) {
-        reading.ssid = station->NetName;
-        reading.bssid = station->m_macText;
+    // The signal of the stations' connected station, unless the adapter has joined another
+    // network since the last refresh.
+    CStationMngr* stations = Stations();
+    const CStation* station = stations != nullptr ? stations->GetConnected() : nullptr;
+    if (reading.associated && station != nullptr &&
+        (reading.ssid.empty() || reading.ssid == station->NetName)) {
         facts.signalDbm = station->m_signal;
     }
-    LinkWatch::Changes changes = m_linkWatch.Look(reading, facts);
+    bool userDisconnect = CAutoSelectPause::IsPaused(Preferences());
+    LinkWatch::Changes changes = m_linkWatch.Look(reading, facts, userDisconnect, HistoryNow());
     if (changes.state) {
         window.SetTrayState(*changes.state);
+        // The available-networks window tells whether an adapter was found.
+        if (window.IsSiteWindowVisible()) {
+            window.RefreshSiteWindow();
+        }
+    }
+    if (changes.tip) {
+        window.SetTrayTip(*changes.tip);
     }
     if (changes.notice && CDesktopPreferences::NotificationsOn(Preferences())) {
         window.ShowLinkNotice(*changes.notice);
     }
+}
+
+void CPelmoraApp::NotePolledLink(PolledLink reading) {
+    std::lock_guard<std::mutex> guard(m_polledMutex);
+    m_polledLink = std::move(reading);
+}
+
+std::optional<PolledLink> CPelmoraApp::LastPolledLink() const {
+    std::lock_guard<std::mutex> guard(m_polledMutex);
+    return m_polledLink;
+}
+
+bool CPelmoraApp::AdapterAbsent() const {
+    std::lock_guard<std::mutex> guard(m_polledMutex);
+    return m_polledLink && m_polledLink->link == LinkState::NoAnswer;
 }
 
 bool CPelmoraApp::ReloadChangedProfiles() {
@@ -266,7 +286,8 @@ void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReadi
         stillScanning = stations->ApplyScan(last);
         stations->ScanForUnheardAssociation(reading.link, stillScanning);
         bool joined = reading.link == LinkState::Associated && stations->GetConnected() != nullptr;
-        if (joined) {
+        if (joined || reading.link != LinkState::Associated) {
+            // Shown, or not taken by the adapter (yet): no more reading at every tick.
             m_associationWatchTicks = 0;
         } else if (m_associationWatchTicks > 0) {
             --m_associationWatchTicks;
@@ -275,9 +296,6 @@ void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReadi
     }
     if (!stillScanning) {
         m_scanning = false;
-    }
-    if (reading.link == LinkState::NoAnswer) {
-        ShowTrayNotConnected();
     }
     if (m_window != nullptr) {
         m_window->RefreshPages(true);
@@ -304,28 +322,6 @@ void CPelmoraApp::RunDeferredMainWork() {
     for (auto& item : work) {
         item();
     }
-}
-
-void CPelmoraApp::UpdateTrayTip(const CStation& station) {
-    SetTrayTip(FormatString(kTrayTipFormat, platform::printableText(station.NetName).c_str()));
-}
-
-void CPelmoraApp::ShowTrayNotConnected() {
-    SetTrayTip(FormatString(kTrayTipNotConnectedFormat,
-                            StringTable::Load(string_id::kNotConnected).c_str()));
-}
-
-void CPelmoraApp::SetTrayTip(std::string tip) {
-    std::lock_guard<std::mutex> guard(m_trayMutex);
-    if (tip != m_trayTip) {
-        m_trayTip = std::move(tip);
-        m_trayTipChanged = true;
-    }
-}
-
-std::string CPelmoraApp::TrayTip() const {
-    std::lock_guard<std::mutex> guard(m_trayMutex);
-    return m_trayTip;
 }
 
 bool CPelmoraApp::TryLockMain() {

@@ -52,6 +52,13 @@ struct StatsSample {
     bool operator==(const StatsSample&) const = default;
 };
 
+// What the poller's last tick read of the adapter (CPoll::LinkStep).
+struct PolledLink {
+    LinkState link = LinkState::NoAnswer;
+    // While associated, the network's name once read; empty until then.
+    std::string ssid;
+};
+
 inline constexpr int kStatsSlots = 20;
 using StatsRing = std::array<StatsSample, kStatsSlots>;
 
@@ -62,8 +69,6 @@ public:
     static constexpr const char* kMainGateName = "MutexToProtectm_Section";
     static constexpr const char* kStatsGateName = "MutexToProtectm_StatsSection";
     static constexpr const char* kZeroConfigService = "wzcsvc";
-    static constexpr const char* kTrayTipFormat = "Tarvelo Utility\nConnected to:\n%s";
-    static constexpr const char* kTrayTipNotConnectedFormat = "Tarvelo Utility\n%s";
     static constexpr int kStatsSamplingStopped = -1;
 
     struct Services {
@@ -112,18 +117,30 @@ public:
     // One main tick (user-interface thread): nothing while the main section is busy; runs the
     // work deferred to it; reloads the profiles once another process changed the store (not
     // while a profile editor is open), refreshing the profile lists with the pages; asks for the
-    // regulatory domain the first time; with a window, answers a pending refresh request by reading
-    // the stations through the driver queue (its result ends a finished scan and refreshes
-    // everything), else refreshes the active page.
+    // regulatory domain the first time; with a window, looks at the poller's last reading of the
+    // link (the tray's icon and tip, the desktop notices), answers a pending refresh request by
+    // reading the stations through the driver queue (its result ends a finished scan and
+    // refreshes everything), else refreshes the active page.
     void OnMainTick(MainWindowPort* window);
     // The main window is going away: results still on their way no longer reach it.
     void WindowClosed(MainWindowPort* window);
 
-    // After a connect: the stations are read again at every main tick until the adapter's
-    // association shows among them (or for kAssociationWatchTicks), so that the windows mark
-    // the network as soon as the adapter has joined it, not a polling interval later.
+    // After a connect, and whenever the poller sees the adapter associate: while the adapter
+    // reports the association, the stations are read again at every main tick until it shows
+    // among them (or for kAssociationWatchTicks), so that the windows mark the network as soon
+    // as the adapter has joined it, not a polling interval later. A refresh that finds the
+    // adapter not associated ends the watch: the poller starts it again once the adapter takes
+    // the connect.
     void WatchForAssociation() { m_associationWatchTicks = kAssociationWatchTicks; }
     static constexpr int kAssociationWatchTicks = 30;
+
+    // The poller's reading of the link; any thread. A start that finds no adapter notes one
+    // that does not answer, before the poller's first tick.
+    void NotePolledLink(PolledLink reading);
+    // None before the first reading.
+    std::optional<PolledLink> LastPolledLink() const;
+    // Whether the last reading found no adapter answering.
+    bool AdapterAbsent() const;
 
     // The regulatory domain the adapter gave at the first main tick or at the last full
     // refresh; none until it answered. The dialogs fill their lists from it instead of asking the
@@ -135,14 +152,6 @@ public:
     // Runs `work` inside the main section (user-interface thread); when the section is busy, at
     // the start of the next main tick that gets it.
     void InMainSection(std::function<void()> work);
-
-    // The tip "Tarvelo Utility\nConnected to:\n<network>"; the main tick hands a changed tip
-    // to the window, so a tip set on the poller thread reaches it on the window's thread.
-    void UpdateTrayTip(const CStation& station);
-    // "Tarvelo Utility\nNot Connected": the link is down or the adapter gone, so the network of
-    // the tip would be stale.
-    void ShowTrayNotConnected();
-    std::string TrayTip() const;
 
     bool TryLockSection(Section section) override;
     void UnlockSection(Section section) override;
@@ -202,13 +211,13 @@ private:
     bool TryLockStats();
     void CreateManagers();
     void DeleteManagers();
-    void SetTrayTip(std::string tip);
     void PostFullRefresh();
     void PostRegDomainRead();
     void ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReading> last);
     void RunDeferredMainWork();
-    // Inside the main section: the model's link as the last refresh left it, once there was
-    // one; then the window hears of a new tray state or a notice.
+    // Inside the main section: the poller's last reading of the link, once there is one, with
+    // the signal of the connected station; the window hears of a new tray state or tip, or a
+    // notice.
     void WatchLink(MainWindowPort& window);
     // Inside the main section: true when the profiles were loaded again.
     bool ReloadChangedProfiles();
@@ -254,7 +263,6 @@ private:
     // User-interface thread only.
     LinkWatch m_linkWatch;
 
-    mutable std::mutex m_trayMutex;
-    std::string m_trayTip;
-    bool m_trayTipChanged = false;
+    mutable std::mutex m_polledMutex;
+    std::optional<PolledLink> m_polledLink;
 };

@@ -12,6 +12,7 @@
 #include "Station.h"
 #include "StationMngr.h"
 #include "StatsPointSink.h"
+#include "VarFormatters.h"
 #include "platform/DebugOutput.h"
 #include "platform/PrintableText.h"
 
@@ -70,7 +71,8 @@ private:
 
 }  // namespace
 
-CPoll::CPoll(CPelmoraApp& app, Timing timing) : m_app(app), m_timing(timing) {}
+CPoll::CPoll(CPelmoraApp& app, Timing timing)
+    : m_app(app), m_timing(timing), m_holdWatch(timing.period) {}
 
 CPoll::~CPoll() {
     Stop();
@@ -145,6 +147,11 @@ void CPoll::Begin() {
     ResetStats(true);
     m_app.SetStatsSlotIndex(0);
     m_interval = PollingIntervalSeconds();
+    m_wasAssociated = false;
+    m_networkName.clear();
+    m_nameDue = true;
+    m_holdWatch = CConnectHoldWatch(m_timing.period);
+    m_holdStandsBack = false;
 }
 
 void CPoll::ResetStats(bool fullRate) {
@@ -192,8 +199,10 @@ void CPoll::Tick() {
     }
     ++m_ticksSinceTotals;
     RecordConnect();
-    AutoConnectStep();
-    bool sampled = SampleStep();
+    LinkState link = LinkStep();
+    HoldStep(link);
+    AutoConnectStep(link);
+    bool sampled = SampleStep(link);
     if (sampled) {
         CountdownStep();
         RefreshStep();
@@ -201,18 +210,74 @@ void CPoll::Tick() {
     }
     // A sample skipped for a busy statistics section says nothing about the link.
     if (sampled || m_countersUnread) {
-        HistoryStep(sampled);
+        HistoryStep(sampled, link);
     }
 }
 
-void CPoll::AutoConnectStep() {
+LinkState CPoll::LinkStep() {
+    // Driver exchanges happen outside the main section: the user-interface thread may wait for
+    // the section, and must never wait for an adapter that does not answer.
+    LinkState link = CStationMngr::QueryLinkState(m_app.Link());
+    bool associated = link == LinkState::Associated;
+    if (!associated) {
+        m_networkName.clear();
+        m_nameDue = true;
+    } else if (m_nameDue) {
+        ReadNetworkName();
+    }
+    m_app.NotePolledLink(PolledLink{link, m_networkName});
+    if (associated && !m_wasAssociated) {
+        // The adapter took a connect, of this program or another: the stations are read until
+        // they show its network, so that the windows and the tray's signal follow at once.
+        m_app.WatchForAssociation();
+        RequestRefresh(true);
+    }
+    m_wasAssociated = associated;
+    return link;
+}
+
+void CPoll::ReadNetworkName() {
+    std::string name;
+    CCommVarList list(m_app.Link(), nullptr);
+    list.AddBuffer(VAR_GET_SSID, VAR_SET_SSID, FormatSsid, &name);
+    if (list.ExecAll(false, false)) {
+        m_networkName = name;
+        m_nameDue = false;
+    }
+}
+
+void CPoll::HoldStep(LinkState link) {
+    AppProfile& store = m_app.Preferences();
+    uint32_t hold = CAutoSelectPause::HoldNumber(store);
+    bool associated = link == LinkState::Associated || g_adHocConnected;
+    switch (m_holdWatch.Look(hold, associated)) {
+        case CConnectHoldWatch::Verdict::Free:
+            m_holdStandsBack = false;
+            break;
+        case CConnectHoldWatch::Verdict::StandBack:
+            m_holdStandsBack = true;
+            break;
+        case CConnectHoldWatch::Verdict::Release:
+            CAutoSelectPause::EndHold(store, hold);
+            m_holdStandsBack = false;
+            break;
+    }
+}
+
+void CPoll::AutoConnectStep(LinkState link) {
     if (m_seconds % kAutoConnectEveryTicks != 0 || m_app.m_scanning ||
         m_app.m_connectCountdown >= 0) {
         return;
     }
-    // Driver exchanges happen outside the main section: the user-interface thread may wait for
-    // the section, and must never wait for an adapter that does not answer.
-    LinkState link = CStationMngr::QueryLinkState(m_app.Link());
+    // Nothing is tried while associated, nor with an adapter that does not answer.
+    if (link != LinkState::NotAssociated || g_adHocConnected) {
+        return;
+    }
+    // The user disconnected, or the user's own connect waits for its link or has it: no member
+    // is tried.
+    if (m_holdStandsBack || CAutoSelectPause::IsPaused(m_app.Preferences())) {
+        return;
+    }
     std::unique_ptr<CStation> station;
     std::string profileName;
     {
@@ -224,16 +289,6 @@ void CPoll::AutoConnectStep() {
         if (!main.held() || stations == nullptr || profiles == nullptr) {
             return;
         }
-        if (link == LinkState::Associated || g_adHocConnected) {
-            if (CStation* connected = stations->GetConnected()) {
-                m_app.UpdateTrayTip(*connected);
-            }
-            return;
-        }
-        m_app.ShowTrayNotConnected();
-        if (CAutoSelectPause::IsPaused(m_app.Preferences())) {
-            return;  // the user disconnected: no member is tried until the next connect
-        }
         CProfile* profile = nextConnectableProfile(*profiles, *stations);
         if (profile == nullptr) {
             return;
@@ -244,9 +299,10 @@ void CPoll::AutoConnectStep() {
     if (!station->Transfer(TRANSFER_CONNECT)) {
         return;  // the next eligible tick tries the next member
     }
+    // The countdown reads the connection back; the stations are watched once the adapter
+    // reports the association (LinkStep), not for an attempt that may never associate.
     m_app.m_connectCountdown = kConnectCountdownTicks;
     m_countdownRestarts = 0;
-    m_app.WatchForAssociation();
     bool fullRate = station->PhyType != kPhyB;
     m_connectToRecord = std::move(station);
     m_profileToRecord = profileName;
@@ -281,19 +337,20 @@ int CPoll::Utilisation(uint32_t difference, int& rateKBps) const {
     return static_cast<int>(std::min(utilisation, static_cast<double>(kMaxUtilisation)));
 }
 
-bool CPoll::SampleStep() {
+bool CPoll::SampleStep(LinkState link) {
     if (m_app.m_scanning || m_seconds == 0) {
         return true;
     }
-    return SampleCounters();
+    return SampleCounters(link == LinkState::Associated);
 }
 
 bool CPoll::SampleNow() {
     m_ticksSinceTotals = 1;
-    return SampleCounters();
+    // Asked before the statistics section is taken, for the same reason as in LinkStep.
+    return SampleCounters(m_app.HasStatsPage() && m_app.IsLinkUp());
 }
 
-bool CPoll::SampleCounters() {
+bool CPoll::SampleCounters(bool linkUp) {
     CCommVarList list(m_app.Link(), nullptr);
     CCommVar* counters = list.AddBuffer(VAR_COUNTERS, VAR_COUNTERS);
     m_countersUnread = !list.ExecAll(false, false);
@@ -305,8 +362,6 @@ bool CPoll::SampleCounters() {
         sumCounters(*counters->GetRecord(0), varlayout::counters::kReceiveParts);
     uint32_t transmitTotal =
         sumCounters(*counters->GetRecord(0), varlayout::counters::kTransmitParts);
-    // The link is asked before the statistics section is taken, for the same reason as above.
-    bool linkUpForPage = m_app.HasStatsPage() && m_app.IsLinkUp();
     SectionHold stats(m_app, Section::Statistics);
     if (!stats.held()) {
         return false;
@@ -335,20 +390,20 @@ bool CPoll::SampleCounters() {
     m_previousTransmitTotal = transmitTotal;
     m_ticksSinceTotals = 0;
     StatsPointSink* page = m_app.StatsPageLocked();
-    if (page != nullptr && linkUpForPage) {
+    if (page != nullptr && linkUp) {
         page->AddPoint(slot, sample.receive, sample.transmit);
     }
     m_app.SetStatsSlotIndex((slot + 1) % kStatsSlots);
     return true;
 }
 
-void CPoll::HistoryStep(bool counted) {
+void CPoll::HistoryStep(bool counted, LinkState link) {
     LinkHistorySample sample;
     if (counted) {
         sample.receiveKBps = m_app.LastReceiveRate();
         sample.transmitKBps = m_app.LastTransmitRate();
         // Asked outside both sections, as the other steps ask the adapter.
-        if (CStationMngr::QueryLinkState(m_app.Link()) == LinkState::Associated) {
+        if (link == LinkState::Associated) {
             CCommVarList list(m_app.Link(), nullptr);
             CCommVar* snr = list.AddBuffer(VAR_SNR, VAR_SNR);
             if (list.ExecAll(false, false)) {
@@ -392,7 +447,9 @@ void CPoll::CountdownStep() {
                 return;
             }
             m_countdownRestarts = 0;
-            RequestRefresh(true);
+            // The interval's refresh, at once: it looks at the stations again and puts the
+            // polling interval back, which the attempt had shortened.
+            m_seconds = m_interval;
             return;
         }
         m_countdownRestarts = 0;
@@ -420,5 +477,8 @@ void CPoll::RefreshStep() {
         RequestRefresh(true);
         m_seconds = 0;
         m_interval = PollingIntervalSeconds();
+        // The name is read again once an interval: another network joined between two ticks
+        // shows no drop of the link.
+        m_nameDue = m_nameDue || intervalOver;
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The statistics poller: a worker that ticks once a period (a second in the program). Each tick
-// samples the traffic counters into the application's 20-slot ring, connects the next profile of
-// the automatic selection every third tick while the adapter is not associated (and the user's
-// disconnect has not paused the selection, see CAutoSelectPause; members whose network the last
-// scan reports as WPA are passed over), reads a new connection back when its countdown runs out,
-// and asks the main tick for a full refresh at the end of each polling interval, then adds a
-// sample to the link history. The tick and its steps can be run directly, without the thread.
+// reads the adapter's link (and, on an association, its network's name) for the tray and the
+// notices, samples the traffic counters into the application's 20-slot ring, connects the next
+// profile of the automatic selection every third tick while the adapter is not associated (and
+// neither the user's disconnect nor the user's own connect holds the selection back, see
+// CAutoSelectPause; members whose network the last scan reports as WPA are passed over), reads a
+// new connection back when its countdown runs out, and asks the main tick for a full refresh at
+// the end of each polling interval, then adds a sample to the link history. The tick and its
+// steps can be run directly, without the thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,8 +17,11 @@
 #include <string>
 #include <thread>
 
+#include "ConnectHoldWatch.h"
+
 class CPelmoraApp;
 class CStation;
+enum class LinkState;
 
 class CPoll {
 public:
@@ -61,17 +66,25 @@ public:
     void Begin();
     void Tick();
 
-    // The steps of a tick, in tick order. SampleStep is false when the rest of the tick is
-    // skipped (the counters could not be read, or the statistics section was busy).
-    void AutoConnectStep();
-    bool SampleStep();
+    // The steps of a tick, in tick order. LinkStep asks the adapter for its link, once a tick,
+    // and hands the reading to the application (CPelmoraApp::NotePolledLink); an association
+    // also has its network's name read (again at the end of each polling interval) and starts
+    // the application's watch for it. The later steps go by the link it returns. SampleStep is
+    // false when the rest of the tick is skipped (the counters could not be read, or the
+    // statistics section was busy).
+    LinkState LinkStep();
+    // Follows the hold of the user's explicit connect (CConnectHoldWatch), ending it in the store
+    // once it is over.
+    void HoldStep(LinkState link);
+    void AutoConnectStep(LinkState link);
+    bool SampleStep(LinkState link);
     void CountdownStep();
     void RefreshStep();
     // Adds the tick's sample to the link history: the rates the statistics hold, and while the
     // adapter is associated its signal and signal-to-noise ratio. `counted` is false when the
     // counters could not be read: the adapter is not asked again, and the sample is empty. A
     // tick skipped because the statistics section was busy adds none.
-    void HistoryStep(bool counted);
+    void HistoryStep(bool counted, LinkState link);
     // A sample outside the ticks, for a front end without the worker: the counters are read
     // and, after the first sample, the rates since the previous call stored as one tick's.
     bool SampleNow();
@@ -97,7 +110,9 @@ private:
     // Records the automatic selection's last connect (station and current profile) inside the
     // main section; a busy section leaves it for the next tick.
     void RecordConnect();
-    bool SampleCounters();
+    // `linkUp`: the adapter is associated, so an attached Statistics page gets the sample.
+    bool SampleCounters(bool linkUp);
+    void ReadNetworkName();
     // Waits until `deadline` or a stop request; true when stopped.
     bool WaitForStop(std::chrono::steady_clock::time_point deadline);
     int PollingIntervalSeconds();
@@ -131,4 +146,11 @@ private:
     // only.
     std::unique_ptr<CStation> m_connectToRecord;
     std::string m_profileToRecord;
+    // The link as the last tick read it, and the network's name once read; poller thread only.
+    bool m_wasAssociated = false;
+    std::string m_networkName;
+    bool m_nameDue = true;
+    // Whether the user's explicit connect holds the selection back; poller thread only.
+    CConnectHoldWatch m_holdWatch;
+    bool m_holdStandsBack = false;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AppProfile.h"
 #include "AutoSelectPause.h"
 #include "DriverVars.h"
 #include "MessageService.h"
@@ -51,7 +52,7 @@ bool CProfileActions::Connect(const std::string& name) {
         ShowText(*refusal);
         return false;
     }
-    CAutoSelectPause::Resume(m_app.Preferences());
+    CAutoSelectPause::HoldForConnect(m_app.Preferences());
     CStation station(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
     return RecordConnect(name, station, station.Transfer(TRANSFER_CONNECT));
 }
@@ -73,7 +74,7 @@ void CProfileActions::PostConnect(const std::string& name, std::function<void(bo
         }
         return;
     }
-    CAutoSelectPause::Resume(m_app.Preferences());
+    CAutoSelectPause::HoldForConnect(m_app.Preferences());
     auto station = std::make_shared<CStation>(m_app.Profiles(), m_app.Link(), profile, nullptr, 0);
     auto transferred = std::make_shared<bool>(false);
     CPelmoraApp& app = m_app;
@@ -98,6 +99,9 @@ bool CProfileActions::RecordConnect(const std::string& name, const CStation& sta
     if (!transferred) {
         stations->SetConnected(nullptr);
         Profiles().SetCurrent(nullptr, true);
+        // The adapter did not take it: the automatic selection goes on.
+        AppProfile& store = m_app.Preferences();
+        CAutoSelectPause::EndHold(store, CAutoSelectPause::HoldNumber(store));
         Show(string_id::kProfileConnectError);
         return false;
     }

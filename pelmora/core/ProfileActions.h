@@ -17,8 +17,9 @@ class CProfileActions {
 public:
     explicit CProfileActions(CPelmoraApp& app);
 
-    // Connects the profile at once. On success the station is the associated one and the pages
-    // are refreshed at the next main tick; on failure message 120 is shown.
+    // Connects the profile at once, the automatic selection held back for it (a hold of
+    // CAutoSelectPause). On success the station is the associated one and the pages are
+    // refreshed at the next main tick; on failure message 120 is shown and the hold ends.
     bool Connect(const std::string& name);
     // The same with the exchanges on the driver queue, the caller holding no section; what
     // follows runs inside the main section, then `done` (may be empty) with the result. A

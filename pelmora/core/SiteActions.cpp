@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AppProfile.h"
 #include "AutoSelectPause.h"
 #include "MessageService.h"
 #include "NameTables.h"
@@ -62,7 +63,7 @@ bool CSiteActions::Connect(CStation& station) {
 }
 
 bool CSiteActions::TransferConnect(CStation& station) {
-    CAutoSelectPause::Resume(m_app.Preferences());
+    CAutoSelectPause::HoldForConnect(m_app.Preferences());
     return station.Transfer(TRANSFER_CONNECT);
 }
 
@@ -73,7 +74,7 @@ void CSiteActions::PostConnect(const CStation& station, std::function<void(bool)
         }
         return;
     }
-    CAutoSelectPause::Resume(m_app.Preferences());
+    CAutoSelectPause::HoldForConnect(m_app.Preferences());
     auto copy = copyOf(m_app, station);
     auto transferred = std::make_shared<bool>(false);
     CPelmoraApp& app = m_app;
@@ -100,6 +101,9 @@ bool CSiteActions::RecordConnect(CStation& station, bool transferred) {
     if (!transferred) {
         stations.SetConnected(nullptr);
         profiles.SetCurrent(nullptr, true);
+        // The adapter did not take it: the automatic selection goes on.
+        AppProfile& store = m_app.Preferences();
+        CAutoSelectPause::EndHold(store, CAutoSelectPause::HoldNumber(store));
         ShowStringMessage(m_app.Messages(), string_id::kStationConnectError,
                           MessageService::Buttons::Ok);
         return false;

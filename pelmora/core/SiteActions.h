@@ -24,11 +24,12 @@ public:
     // adapter nothing.
     bool RefuseWpa(const CStation& station);
 
-    // Puts the station into the adapter. On success the station is the associated one, the
-    // read-back is due in two ticks, and its network's profile is replaced by a copy of the
+    // Puts the station into the adapter, the automatic selection held back for it (a hold of
+    // CAutoSelectPause, which also ends a pause). On success the station is the associated one,
+    // the read-back is due in two ticks, and its network's profile is replaced by a copy of the
     // station that keeps the old profile's place in the automatic selection (or joins at the
-    // end); all profiles are saved. On failure message 122 is shown and nothing is recorded.
-    // A station that uses WPA is refused (RefuseWpa) before any exchange.
+    // end); all profiles are saved. On failure message 122 is shown, the hold ends and nothing
+    // is recorded. A station that uses WPA is refused (RefuseWpa) before any exchange.
     bool Connect(CStation& station);
     // Connect in its two halves, for a caller that must not hold the store's lock while the
     // adapter answers: the station's exchanges, then what is recorded of them.

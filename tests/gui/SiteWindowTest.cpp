@@ -2,6 +2,7 @@
 // columns and sorting, the associated row, connecting (with the key prompt for a WEP network),
 // the persisted view and the scan's progress.
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMovie>
 #include <QTreeWidget>
@@ -145,6 +146,29 @@ private Q_SLOTS:
         main.OnViewSite();
         QVERIFY(list.topLevelItemCount() > 0);
         QVERIFY(world.harness.app().m_refreshPending);
+    }
+
+    // With no adapter answering, the window says that none was found, where it was looked for
+    // and how to start one; once one answers, the note goes.
+    void saysWhenNoAdapterWasFound() {
+        GuiHarness harness;
+        QVERIFY(!harness.app().Start());
+        CViewSite site(harness.app(), nullptr);
+        site.ShowLastScan();
+        QLabel& note = *site.Controls().noAdapterNote;
+        QVERIFY(!note.isHidden());
+        QCOMPARE(note.text(),
+                 QStringLiteral("No adapter found in %1; start the simulated adapter with "
+                                "'tarvelo-adapter-sim &' or set W32N50_ADAPTERS.")
+                     .arg(QString::fromStdString(harness.adapterDir())));
+        QCOMPARE(site.List().topLevelItemCount(), 0);
+        guitest::keepPicture(site, "site-window-no-adapter.png");
+
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptNotAssociated(*driver);
+        harness.app().Poller()->Tick();
+        site.ShowLastScan();
+        QVERIFY(note.isHidden());
     }
 
     void apViewListsEveryAccessPointWithColumnsIconsAndSorting() {

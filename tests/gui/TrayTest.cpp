@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -128,8 +129,9 @@ struct TrayRig {
                                           CPelmoraDlg::kGeneralPage, withNotificationArea);
         window->AddTrayIcon();
     }
-    // A full refresh of the model, then the tick that looks at it.
+    // A reading of the poller and a full refresh of the model, then the tick that looks at it.
     void look() {
+        harness.app().Poller()->Tick();
         harness.app().m_refreshPending = true;
         harness.app().OnMainTick(window.get());
         harness.app().OnMainTick(window.get());
@@ -149,6 +151,41 @@ struct TrayRig {
 qint64 iconOf(TrayState state) {
     return TrayStateIcons::IconFor(state).cacheKey();
 }
+
+// The program as it runs minimised: the poller's worker and the hidden window's own tick, fast,
+// and a polling interval so long that no refresh of the stations comes meanwhile. Nothing asks
+// for a refresh: what the tray shows comes from the poller's readings alone.
+struct RunningRig {
+    static GuiHarness::Options running() {
+        GuiHarness::Options options;
+        options.runPoller = true;
+        return options;
+    }
+    explicit RunningRig(bool plugAdapter) {
+        harness.store().writeInt("", "Polling Interval", 100000);
+        if (plugAdapter) {
+            plug();
+        }
+    }
+    void plug() {
+        driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, ScriptedAssociation{});
+    }
+    void start() {
+        harness.app().Start();
+        window =
+            std::make_unique<CPelmoraDlg>(harness.app(), QStringLiteral("Tarvelo Utility"), nullptr,
+                                          CPelmoraDlg::kGeneralPage, withNotificationArea);
+        window->SetTickInterval(kTick);
+        window->AddTrayIcon();
+    }
+    qint64 shownIcon() const { return window->trayIcon().icon().cacheKey(); }
+
+    static constexpr std::chrono::milliseconds kTick{100};
+    GuiHarness harness{running()};
+    std::unique_ptr<testsupport::FakeDriver> driver;
+    std::unique_ptr<CPelmoraDlg> window;
+};
 
 }  // namespace
 
@@ -348,6 +385,69 @@ private Q_SLOTS:
         keepNoticePicture(m_service.received[1]);
     }
 
+    // Killed, unplugged, link state 0: each shows in the icon, the tip and a notice while the
+    // window stays hidden, and the adapter's return is one notice with its network.
+    void theTrayFollowsTheAdapterWhileTheWindowIsHidden() {
+        RunningRig rig(true);
+        rig.start();
+        QSignalSpy answered(&rig.window->notifier(), &DesktopNotifier::answered);
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::Fair));
+        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nConnected to:\nHarbour"));
+
+        guitest::scriptNotAssociated(*rig.driver);  // its scan unchanged
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NotConnected));
+        QTRY_COMPARE(answered.count(), 1);
+        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nNot Connected"));
+
+        rig.driver.reset();
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NoAdapter));
+        QTRY_COMPARE(answered.count(), 2);
+        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nNo adapter found"));
+
+        rig.plug();
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::Fair));
+        QTRY_COMPARE(answered.count(), 3);
+        probe(*rig.window, answered);
+        QCOMPARE(bodies(), (QStringList{QStringLiteral("Link lost"), QStringLiteral("Adapter gone"),
+                                        QStringLiteral("Adapter back, connected to Harbour"),
+                                        probeBody()}));
+    }
+
+    void aStartWithoutAnAdapterSaysSo() {
+        RunningRig rig(false);
+        rig.start();
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NoAdapter));
+        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nNo adapter found"));
+    }
+
+    // The tray's Disconnect, and a disconnect from another process (its pause reaches this one
+    // through the store), are told as such, once: no "Link lost", no connection to no name.
+    void aDisconnectTheUserAskedForIsToldOnce() {
+        RunningRig rig(true);
+        rig.start();
+        QSignalSpy answered(&rig.window->notifier(), &DesktopNotifier::answered);
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::Fair));
+
+        rig.window->trayMenu().connectionAction().trigger();
+        guitest::scriptNotAssociated(*rig.driver);  // the adapter leaves its network
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NotConnected));
+        QTRY_COMPARE(answered.count(), 1);
+
+        rig.window->trayMenu().connectionAction().trigger();  // "&Connect": the pause ends
+        guitest::scriptAssociation(*rig.driver, ScriptedAssociation{});
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::Fair));
+        QTRY_COMPARE(answered.count(), 2);
+
+        rig.harness.store().writeInt("", CAutoSelectPause::kEntry, 1);
+        guitest::scriptNotAssociated(*rig.driver);
+        QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NotConnected));
+        QTRY_COMPARE(answered.count(), 3);
+        probe(*rig.window, answered);
+        QCOMPARE(bodies(), (QStringList{QStringLiteral("Disconnected"),
+                                        QStringLiteral("Connected to Harbour"),
+                                        QStringLiteral("Disconnected"), probeBody()}));
+    }
+
     void noNotificationsWhenTurnedOff() {
         TrayRig rig;
         rig.associate(-50);
@@ -397,10 +497,19 @@ private:
 
     // A notice of the test's own, after whatever the program sent: the bus keeps one
     // connection's calls in order, so once it arrived, every earlier notice has too.
-    void probe(TrayRig& rig, QSignalSpy& answered) {
+    void probe(CPelmoraDlg& window, QSignalSpy& answered) {
         qsizetype before = answered.count();
-        rig.window->notifier().Show(LinkNotice{"Tarvelo Utility", probeBody().toStdString()});
+        window.notifier().Show(LinkNotice{"Tarvelo Utility", probeBody().toStdString()});
         QTRY_COMPARE(answered.count(), before + 1);
+    }
+    void probe(TrayRig& rig, QSignalSpy& answered) { probe(*rig.window, answered); }
+
+    QStringList bodies() const {
+        QStringList texts;
+        for (const auto& notice : m_service.received) {
+            texts << notice.body;
+        }
+        return texts;
     }
 
     // What the service received, drawn as a small popup with the program's picture.

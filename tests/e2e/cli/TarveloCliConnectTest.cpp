@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -208,7 +209,7 @@ TEST_F(TarveloCli, AConnectThatDoesNotAssociateLeavesTheProfilesAsTheyWere) {
          nullptr,
          {"connect", "--ssid", "Quayside", "--key-index", "1", "--wep-key-file", wrongKey,
           "--timeout", "3"},
-         "did not associate with Quayside"},
+         "did not associate with Quayside within 3 s: the adapter reports no link with Quayside"},
         {"no such network", nullptr, {"connect", "--ssid", "Nowhere"}, "no network named Nowhere"},
         // The adapter takes the network name without acting on it: no association comes.
         {"time-out",
@@ -228,6 +229,33 @@ TEST_F(TarveloCli, AConnectThatDoesNotAssociateLeavesTheProfilesAsTheyWere) {
         EXPECT_NE(connect.err.find(failed.reason), std::string::npos) << connect.err;
         EXPECT_EQ(profilesWithKeys(), before);
     }
+}
+
+// A connect that another program overtakes says so: while the first waits for a network it
+// cannot join (a wrong key), a second connects the adapter to another.
+TEST_F(TarveloCli, AConnectOvertakenByAnotherProgramSaysWhoWon) {
+    const std::string control = adapters.file(std::string(kAdapter) + ".ctl");
+    testsupport::ChildProcess first(
+        testsupport::binDir() + "/tarvelo",
+        {"connect", "--ssid", "Quayside", "--key-index", "1", "--wep-key-file",
+         keyFile("0000000000"), "--timeout", "12"},
+        environment(), work.file("first.out"), work.file("first.err"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return testsupport::sendControlLine(control, "state").find("\"ssid\":\"Quayside\"") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << "the first connect did not reach the adapter";
+
+    CliRun second = run({"connect", "--ssid", "Harbour"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.wait(std::chrono::seconds(30)), 1);
+    EXPECT_NE(testsupport::readFile(work.file("first.err"))
+                  .find("did not associate with Quayside within 12 s: another program "
+                        "connected to Harbour"),
+              std::string::npos)
+        << testsupport::readFile(work.file("first.err"));
 }
 
 // Each network's security as the scan reported it, in the words docs/json.md gives; a WPA

@@ -1,7 +1,8 @@
 // pelmora and tarvelo side by side on one user's profiles: one pelmora runs at a time, every
 // change of tarvelo's is made on the profiles as stored and shows in pelmora's Profiles page,
 // and neither program loses the other's changes, pelmora's close included. A disconnect from
-// tarvelo holds against pelmora's automatic selection until the next connect.
+// tarvelo holds against pelmora's automatic selection until the next connect, and the user's own
+// connect wins over the selection until its link is lost.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -268,6 +269,35 @@ TEST_F(PelmoraSideBySide, ADisconnectHoldsAgainstTheAutomaticSelectionUntilTheNe
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "Profile 0");
     EXPECT_EQ(rows[0]["autoSelect"], true);
+    pelmora->signal(SIGTERM);
+    pelmora->wait(10s);
+}
+
+// With pelmora's automatic selection ticking fast, the user's own connect wins: after
+// `tarvelo disconnect`, `tarvelo connect --ssid Tidewater` associates and the adapter stays on
+// Tidewater, though the selection's member is Harbour; once that link is lost, the selection
+// goes on.
+TEST_F(PelmoraSideBySide, TheUsersConnectWinsOverTheAutomaticSelectionUntilItsLinkIsLost) {
+    ASSERT_EQ(tarvelo({"profiles", "add", "--name", "Harbour", "--ssid", "Harbour", "--auto", "on"})
+                  .status,
+              0);
+    auto pelmora = startPelmora("pelmora", "100");
+    ASSERT_TRUE(guie2e::waitUntil([&] { return simLinkedTo("Harbour"); }, 40s))
+        << testsupport::readFile(home.file("pelmora.err"));
+
+    ProgramRun disconnect = tarvelo({"disconnect"});
+    ASSERT_EQ(disconnect.status, 0) << disconnect.err;
+    ProgramRun connect = tarvelo({"connect", "--ssid", "Tidewater"});
+    EXPECT_EQ(connect.status, 0) << connect.err;
+    EXPECT_TRUE(simLinkedTo("Tidewater")) << testsupport::sendControlLine(control(), "state");
+    // A negative needs a span: thirty poller ticks give the selection ten chances to connect.
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(simLinkedTo("Tidewater")) << testsupport::sendControlLine(control(), "state");
+
+    ASSERT_EQ(testsupport::sendControlLine(control(), "hide tidewater"), "ok");
+    EXPECT_TRUE(guie2e::waitUntil([&] { return simLinkedTo("Harbour"); }, 40s))
+        << testsupport::sendControlLine(control(), "state");
+    EXPECT_TRUE(pelmora->running());
     pelmora->signal(SIGTERM);
     pelmora->wait(10s);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoSelectPause.h"
 #include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
@@ -212,6 +213,7 @@ TEST_F(ProfileActionsTest, DuplicateOfAMemberJoinsAtTheEnd) {
 
 TEST_F(ProfileActionsTest, ConnectRecordsTheConnectionAndAsksForARefresh) {
     ASSERT_TRUE(actions.Connect("A"));
+    EXPECT_NE(CAutoSelectPause::HoldNumber(world.store), 0u) << "the selection stands back";
     EXPECT_EQ(world.app.m_connectCountdown, 2);
     EXPECT_TRUE(world.app.m_refreshPending);
     EXPECT_EQ(world.app.Stations()->ConnectedKey(), "Net A;1");
@@ -228,6 +230,7 @@ TEST_F(ProfileActionsTest, RefusedConnectShowsMessage120) {
     EXPECT_EQ(messages(),
               (std::vector<std::string>{StringTable::Load(string_id::kProfileConnectError)}));
     EXPECT_EQ(world.app.Stations()->ConnectedKey(), "");
+    EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), 0u) << "the selection goes on";
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "DriverVars.h"
+#include "ProfileMngr.h"
 #include "ModelTestWorld.h"
 #include "RecordFields.h"
 #include "RecordingWindow.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
+#include "TrayState.h"
 #include "TestSupport.h"
 #include "platform/NamedLock.h"
 
@@ -133,20 +136,6 @@ TEST_F(AppSectionsTest, RefreshRequestRebuildsStationsUntilTheScanEnds) {
     EXPECT_EQ(window.siteRefreshes, 2);
 }
 
-TEST_F(AppSectionsTest, TrayTipReachesTheWindowOnItsOwnThreadOnce) {
-    std::thread poller([this] {
-        CStation station(world.app.Profiles(), world.app.Link(), nullptr, nullptr, 0);
-        station.NetName = "Harbour";
-        world.app.UpdateTrayTip(station);
-    });
-    poller.join();
-
-    world.app.OnMainTick(&window);
-    world.app.OnMainTick(&window);
-
-    EXPECT_EQ(window.tips, (std::vector<std::string>{"Tarvelo Utility\nConnected to:\nHarbour"}));
-}
-
 void linkState(testsupport::ScriptedDriverLibrary& driver, uint8_t associated) {
     driver.answer(VAR_LINK_STATE, Answer::replying([associated](OidRequest& request) {
                       record::bytes(request)[8] = associated;
@@ -169,35 +158,98 @@ TEST_F(AppSectionsTest, AnAssociationTheScanDidNotHearGetsOneScanOnly) {
     EXPECT_EQ(scansStarted(world.driver), 1);
 }
 
-TEST_F(AppSectionsTest, AfterAConnectTheStationsAreReadAtEveryTickUntilTheAssociationShows) {
+// One poller tick on a thread of its own, as the worker runs it, then the main tick.
+void tickBoth(ModelTestWorld& world, RecordingWindow& window) {
+    std::thread([&world] { world.app.Poller()->Tick(); }).join();
+    world.app.OnMainTick(&window);
+}
+
+void networkName(testsupport::ScriptedDriverLibrary& driver, const std::string& name) {
+    driver.answer(VAR_GET_SSID, Answer::replying([name](OidRequest& request) {
+                      record::bytes(request)[8] = static_cast<uint8_t>(name.size());
+                      std::copy(name.begin(), name.end(), record::bytes(request) + 9);
+                  }));
+}
+
+int scanReads(const testsupport::ScriptedDriverLibrary& driver) {
+    return static_cast<int>(std::count_if(
+        driver.sent.begin(), driver.sent.end(),
+        [](const auto& request) { return record::code(*request) == VAR_SCAN_LIST; }));
+}
+
+// The tray and the notices follow the poller's reading of the link at each main tick, whatever
+// the stations the last refresh left say; the tip reaches the window on its own thread.
+TEST_F(AppSectionsTest, TheTrayFollowsThePollersReadingOfTheLink) {
+    // A long polling interval: no refresh of the stations comes between the readings.
+    world.store.writeInt("", "Polling Interval", 100000);
+    world.app.Poller()->Begin();
+    linkState(world.driver, 1);
+    networkName(world.driver, "Harbour");
+    tickBoth(world, window);  // the state found at start: not told
+    linkState(world.driver, 0);
+    tickBoth(world, window);
+    world.driver.answer(VAR_LINK_STATE, Answer::failing(MIVO_ERR_EXCHANGE));
+    tickBoth(world, window);
+    tickBoth(world, window);
+
+    EXPECT_EQ(window.tips,
+              (std::vector<std::string>{"Tarvelo Utility\nConnected to:\nHarbour",
+                                        "Tarvelo Utility\nNot Connected",
+                                        "Tarvelo Utility\nNo adapter found"}));
+    EXPECT_EQ(window.notices, (std::vector<std::string>{"Link lost", "Adapter gone"}));
+    ASSERT_FALSE(window.states.empty());
+    EXPECT_EQ(window.states.back(), TrayState::NoAdapter);
+}
+
+// With the automatic selection's networks out of reach (the adapter takes each attempt, never
+// associates), the stations are read once a polling interval, not at every tick; an association
+// the stations do not show yet is read at every tick until the watch gives up.
+TEST_F(AppSectionsTest, TheStationsAreReadAtEveryTickOnlyWhileAnAssociationWaitsToShow) {
+    world.store.writeInt("", "Polling Interval", 10000);
+    for (const char* name : {"Alpha", "Bravo"}) {
+        CProfileMngr& profiles = *world.app.ProfileManager();
+        CProfile* profile = profiles.FindProfile(profiles.AddProfile(nullptr));
+        profile->NetName = name;
+        profile->NetMode = true;
+        profile->AutoSelect = true;
+        profile->Priority = profiles.AdjustPriorities(-1);
+    }
     scanState(0);
     linkState(world.driver, 0);
-    world.app.WatchForAssociation();
-    world.app.m_refreshPending = true;
-    world.app.OnMainTick(&window);
-    EXPECT_TRUE(world.app.m_refreshPending);
+    world.app.Poller()->Begin();
+    const int ticks = 60;
+    for (int tick = 0; tick < ticks; ++tick) {
+        tickBoth(world, window);
+    }
+    EXPECT_LE(scanReads(world.driver), ticks / 10 + 1);
 
-    // The adapter joined "Harbour" on channel 6, the access point of the table.
+    // Associated with an access point the table does not hold.
     linkState(world.driver, 1);
+    int before = scanReads(world.driver);
+    for (int tick = 0; tick < CPelmoraApp::kAssociationWatchTicks; ++tick) {
+        tickBoth(world, window);
+    }
+    EXPECT_GE(scanReads(world.driver) - before, CPelmoraApp::kAssociationWatchTicks - 2);
+    before = scanReads(world.driver);
+    for (int tick = 0; tick < 20; ++tick) {
+        tickBoth(world, window);
+    }
+    EXPECT_LE(scanReads(world.driver) - before, 3) << "the watch gave up: the interval again";
+
+    // The adapter joins the table's access point (channel 6): once the stations show it, they
+    // are read at the interval again.
+    linkState(world.driver, 0);
+    tickBoth(world, window);
     world.driver.answer(VAR_GET_CHANNEL, Answer::replying([](OidRequest& request) {
                             record::bytes(request)[16] = 6;
                         }));
-    world.app.OnMainTick(&window);
-    ASSERT_NE(world.app.Stations()->GetConnected(), nullptr);
-    EXPECT_FALSE(world.app.m_refreshPending);
-    EXPECT_EQ(window.refreshes, (std::vector<bool>{true, true}));
-}
-
-TEST_F(AppSectionsTest, AnAdapterThatStopsAnsweringLeavesNoNetworkInTheTip) {
-    CStation station(world.app.Profiles(), world.app.Link(), nullptr, nullptr, 0);
-    station.NetName = "Harbour";
-    world.app.UpdateTrayTip(station);
-    world.driver.answer(VAR_LINK_STATE, Answer::failing(MIVO_ERR_EXCHANGE));
-    world.app.m_refreshPending = true;
-    world.app.OnMainTick(&window);
-    world.app.OnMainTick(&window);
-    ASSERT_FALSE(window.tips.empty());
-    EXPECT_EQ(window.tips.back(), "Tarvelo Utility\nNot Connected");
+    linkState(world.driver, 1);
+    before = scanReads(world.driver);
+    for (int tick = 0; tick < 10; ++tick) {
+        tickBoth(world, window);
+    }
+    EXPECT_NE(world.app.Stations()->GetConnected(), nullptr);
+    EXPECT_LE(scanReads(world.driver) - before, 3);
 }
 
 }  // namespace

@@ -11,9 +11,13 @@ public:
     bool IsSiteWindowVisible() override { return siteVisible; }
     void RefreshSiteWindow() override { ++siteRefreshes; }
     void SetTrayTip(const std::string& tip) override { tips.push_back(tip); }
+    void SetTrayState(TrayState state) override { states.push_back(state); }
+    void ShowLinkNotice(const LinkNotice& notice) override { notices.push_back(notice.body); }
 
     std::vector<bool> refreshes;
     bool siteVisible = false;
     int siteRefreshes = 0;
     std::vector<std::string> tips;
+    std::vector<TrayState> states;
+    std::vector<std::string> notices;
 };

@@ -52,6 +52,7 @@ const Case kCases[] = {
     {"left it", kHarbourA, kIdle, false, {"disconnected"}},
     {"another access point of the network", kHarbourA, kHarbourB, false, {"roamed"}},
     {"another network", kHarbourB, kQuay, false, {"disconnected", "associated"}},
+    {"the name read after the link", linked("", "00:1b:2c:a0:00:01"), kHarbourA, false, {}},
     {"a scan ended", kScanning, kIdle, false, {"scan-done"}},
     {"a scan began", kIdle, kScanning, false, {}},
     {"unplugged while associated", kHarbourA, kGone, false, {"adapter-gone"}},

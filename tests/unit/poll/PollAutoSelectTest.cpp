@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,8 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "AutoSelectPause.h"
+#include "ConnectHoldWatch.h"
 #include "DriverVars.h"
 #include "ModelTestWorld.h"
+#include "PelmoraApp.h"
 #include "Poll.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
@@ -205,23 +209,74 @@ TEST_F(PollAutoSelectTest, MembersWhoseNetworkScansAsWpaArePassedOver) {
     }
 }
 
-TEST_F(PollAutoSelectTest, WhileAssociatedTheTipFollowsTheConnectedStation) {
-    ScanEntrySpec bravo;
-    bravo.ssid = "Bravo";
-    bravo.channel = 6;
-    world.driver.answer(VAR_SCAN_LIST,
-                        Answer::replying(ScanTableWriter().accessPoint(bravo).reply()));
-    world.driver.answer(VAR_GET_CHANNEL, Answer::replying([](OidRequest& request) {
-                            record::bytes(request)[16] = 6;
-                        }));
+TEST_F(PollAutoSelectTest, WhileAssociatedNothingIsTriedAndTheNetworksNameIsReadOnce) {
     linkUp(true);
-    world.app.Stations()->RefreshStations();
-    ASSERT_NE(world.app.Stations()->GetConnected(), nullptr);
+    world.driver.answer(VAR_GET_SSID, Answer::replying([](OidRequest& request) {
+                            const char name[] = "Bravo";
+                            record::bytes(request)[8] = sizeof name - 1;
+                            std::memcpy(record::bytes(request) + 9, name, sizeof name - 1);
+                        }));
 
     ticks(4);
 
     EXPECT_TRUE(ssidsSet().empty());
-    EXPECT_EQ(world.app.TrayTip(), "Tarvelo Utility\nConnected to:\nBravo");
+    std::vector<uint32_t> codes = world.driver.sentCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), VAR_GET_SSID), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), VAR_LINK_STATE), 4) << "one reading a tick";
+    std::optional<PolledLink> polled = world.app.LastPolledLink();
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(polled->link, LinkState::Associated);
+    EXPECT_EQ(polled->ssid, "Bravo");
+}
+
+// The user's explicit connect, here from another process (only the store is shared): the
+// selection stands back while it waits for its association and, once the adapter has it, until
+// that link is lost.
+TEST_F(PollAutoSelectTest, TheUsersConnectHoldsTheSelectionBackUntilItsLinkIsLost) {
+    world.store.writeInt("", CAutoSelectPause::kEntry, 1);  // the user's disconnect came first
+    ticks(1);
+    uint32_t hold = CAutoSelectPause::HoldForConnect(world.store);
+    ticks(9);
+    EXPECT_TRUE(ssidsSet().empty()) << "the connect is pending";
+
+    linkUp(true);
+    ticks(9);
+    EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), hold);
+
+    linkUp(false);
+    ticks(1);
+    EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), 0u) << "its link is lost";
+    ticks(CPoll::kAutoConnectEveryTicks);
+    EXPECT_EQ(ssidsSet(), std::vector<std::string>{"Alpha"});
+}
+
+TEST_F(PollAutoSelectTest, AConnectThatNeverAssociatesHoldsTheSelectionBackForAWhileOnly) {
+    world.store.writeInt("", CAutoSelectPause::kEntry, 1);
+    ticks(1);
+    CAutoSelectPause::HoldForConnect(world.store);
+    const int pendingTicks = static_cast<int>(CConnectHoldWatch::kPendingTime / std::chrono::seconds(1));
+    ticks(pendingTicks);
+    EXPECT_TRUE(ssidsSet().empty());
+    ticks(CPoll::kAutoConnectEveryTicks + 1);
+    EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), 0u);
+    EXPECT_EQ(ssidsSet(), std::vector<std::string>{"Alpha"});
+}
+
+// A hold left by a connect made before this poller ran stands only while its link does.
+TEST_F(PollAutoSelectTest, AHoldFoundAtTheFirstTickStandsOnlyWhileTheAdapterIsAssociated) {
+    for (bool associated : {false, true}) {
+        SCOPED_TRACE(associated ? "associated" : "not associated");
+        poll().Begin();
+        world.driver.sent.clear();
+        uint32_t hold = CAutoSelectPause::HoldForConnect(world.store);
+        linkUp(associated);
+        ticks(1);
+        EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), associated ? hold : 0u);
+        EXPECT_EQ(ssidsSet().size(), associated ? 0u : 1u);
+    }
+    linkUp(false);
+    ticks(1);
+    EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), 0u);
 }
 
 TEST_F(PollAutoSelectTest, NoAttemptWhileScanningOrWhileTheMainSectionIsBusy) {

@@ -130,6 +130,16 @@ TEST_F(Controller, StateIsOneLineOfJson) {
     EXPECT_EQ(state["link"]["up"], false);
 }
 
+// What the system measurements count: each OID request the driver answered, whatever it asked.
+TEST_F(Controller, StateCountsTheRequestsAnswered) {
+    auto requests = [&] { return nlohmann::json::parse(controller.execute("state"))["requests"]; };
+    uint64_t before = requests();
+    driver.exchange(sim::VarCode::LinkState);
+    driver.exchange(sim::VarCode::ScanList);
+    driver.exchangeRaw(0xdead);
+    EXPECT_EQ(requests(), before + 3);
+}
+
 TEST_F(ControllerWithTimeline, EventsRunAtTheirTimesAndTheCycleRepeatsThem) {
     auto lighthouseHeard = [&] { return cellHeard("Lighthouse"); };
     controller.tick();               // at 0 s nothing is due

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoSelectPause.h"
 #include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
@@ -254,6 +255,7 @@ TEST_F(SiteTest, ConnectToANewNetworkAppendsItToTheSelection) {
     stations().RefreshStations();
 
     ASSERT_TRUE(CSiteActions(world.app).Connect(*stations().Lookup("Harbour;1")));
+    EXPECT_NE(CAutoSelectPause::HoldNumber(world.store), 0u) << "the selection stands back";
 
     CProfile* added = profiles().FindBySSID("Harbour");
     ASSERT_NE(added, nullptr);
@@ -273,6 +275,7 @@ TEST_F(SiteTest, RefusedConnectShowsMessage122AndChangesNoProfile) {
     EXPECT_EQ(stations().ConnectedKey(), "");
     EXPECT_EQ(profiles().FindBySSID("Harbour"), old);
     EXPECT_EQ(profiles().GetCount(), 1);
+    EXPECT_EQ(CAutoSelectPause::HoldNumber(world.store), 0u) << "the selection goes on";
 }
 
 TEST_F(SiteTest, WepStationWithoutAKeyNeedsThePrompt) {
