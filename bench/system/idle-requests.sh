@@ -11,8 +11,8 @@ need python3
 window_seconds=${IDLE_SECONDS:-60}
 settle=${SETTLE_SECONDS:-8}
 # Requests per minute measured at commit 8f3c978, before the change.
-before_unlinked=1254
-before_linked=1344
+before_unlinked=227
+before_linked=998
 
 requests() {
     sim_control state | python3 -c 'import json, sys; print(json.load(sys.stdin)["requests"])'

@@ -115,19 +115,18 @@ std::string CliSession::AssociationFailure(const std::string& netName) {
     // Associated or still trying, the adapter holds the network it was told last.
     std::string current = CurrentNetName();
     if (link == LinkState::Associated) {
-        return current != netName ? "another program connected to " + platform::printableText(current)
-                                  : std::string("it associated only after the wait");
+        return current != netName
+                   ? "another program connected to " + platform::printableText(current)
+                   : std::string("it associated only after the wait");
     }
     CCommVarList list(m_app->Link(), nullptr);
     CCommVar* mode = list.AddBuffer(VAR_GET_NETWORK_MODE, 0);
-    if (list.ExecAll(false, false) &&
-        record::loadU32<varlayout::networkmode::kMode>(*mode->GetRecord(0)) ==
-            varlayout::networkmode::kOther) {
+    if (list.ExecAll(false, false) && record::loadU32<varlayout::networkmode::kMode>(
+                                          *mode->GetRecord(0)) == varlayout::networkmode::kOther) {
         return "another program disconnected the adapter";
     }
     if (!current.empty() && current != netName) {
-        return "the adapter reports no link and is set to join " +
-               platform::printableText(current);
+        return "the adapter reports no link and is set to join " + platform::printableText(current);
     }
     return "the adapter reports no link with " + platform::printableText(netName);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The "Available Networks" window: the stations of the last scan, one row per access point or
 // per network name, the associated one marked; connect to a station, save it as a profile, edit
-// the running connection, rescan. Without an adapter it says so above the list. A modeless tool window that the main window shows and hides.
+// the running connection, rescan. Without an adapter it says so above the list. A modeless tool
+// window that the main window shows and hides.
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 CConnectHoldWatch::CConnectHoldWatch(std::chrono::milliseconds tick)
-    : m_pendingLimit(static_cast<int>(kPendingTime / std::max(tick, std::chrono::milliseconds(1)))) {}
+    : m_pendingLimit(
+          static_cast<int>(kPendingTime / std::max(tick, std::chrono::milliseconds(1)))) {}
 
 CConnectHoldWatch::Verdict CConnectHoldWatch::Look(uint32_t hold, bool associated) {
     bool first = !m_wasAssociated.has_value();

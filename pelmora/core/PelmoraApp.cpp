@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "AutoSelectPause.h"
 #include "CardMngr.h"
 #include "ChannelList.h"
 #include "CommVarList.h"
-#include "AutoSelectPause.h"
 #include "DesktopPreferences.h"
 #include "DriverVars.h"
 #include "DriverWorker.h"
@@ -285,6 +285,7 @@ void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReadi
     if (stations != nullptr) {
         stillScanning = stations->ApplyScan(last);
         stations->ScanForUnheardAssociation(reading.link, stillScanning);
+        NoteNetworkOf(stations->GetConnected(), reading.link);
         bool joined = reading.link == LinkState::Associated && stations->GetConnected() != nullptr;
         if (joined || reading.link != LinkState::Associated) {
             // Shown, or not taken by the adapter (yet): no more reading at every tick.
@@ -302,6 +303,14 @@ void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReadi
         if (m_window->IsSiteWindowVisible()) {
             m_window->RefreshSiteWindow();
         }
+    }
+}
+
+void CPelmoraApp::NoteNetworkOf(const CStation* connected, LinkState link) {
+    std::optional<PolledLink> polled = LastPolledLink();
+    if (link == LinkState::Associated && connected != nullptr && polled && !polled->ssid.empty() &&
+        polled->ssid != connected->NetName) {
+        m_networkNameStale = true;
     }
 }
 

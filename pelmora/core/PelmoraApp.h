@@ -180,6 +180,9 @@ public:
     std::atomic<bool> m_refreshPending{false};
     std::atomic<int> m_connectCountdown{CPoll::kCountdownIdle};
     std::atomic<int> m_associationWatchTicks{0};
+    // A refresh found the adapter associated with another network than the poller's reading
+    // names: the poller reads the name again.
+    std::atomic<bool> m_networkNameStale{false};
 
     // Statistics, changed only inside the statistics section (the slot index excepted).
     int StatsSlotIndex() const { return m_statsSlotIndex; }
@@ -214,6 +217,9 @@ private:
     void PostFullRefresh();
     void PostRegDomainRead();
     void ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReading> last);
+    // After a refresh: the poller's name is stale when the station the scan shows the adapter
+    // associated with belongs to another network.
+    void NoteNetworkOf(const CStation* connected, LinkState link);
     void RunDeferredMainWork();
     // Inside the main section: the poller's last reading of the link, once there is one, with
     // the signal of the connected station; the window hears of a new tray state or tip, or a

@@ -148,6 +148,7 @@ void CPoll::Begin() {
     m_app.SetStatsSlotIndex(0);
     m_interval = PollingIntervalSeconds();
     m_wasAssociated = false;
+    m_wasAnswering = true;
     m_networkName.clear();
     m_nameDue = true;
     m_holdWatch = CConnectHoldWatch(m_timing.period);
@@ -204,7 +205,7 @@ void CPoll::Tick() {
     AutoConnectStep(link);
     bool sampled = SampleStep(link);
     if (sampled) {
-        CountdownStep();
+        CountdownStep(link);
         RefreshStep();
         ++m_seconds;
     }
@@ -219,6 +220,10 @@ LinkState CPoll::LinkStep() {
     // the section, and must never wait for an adapter that does not answer.
     LinkState link = CStationMngr::QueryLinkState(m_app.Link());
     bool associated = link == LinkState::Associated;
+    // Another network joined between two ticks shows no drop of the link; the stations tell.
+    if (m_app.m_networkNameStale.exchange(false)) {
+        m_nameDue = true;
+    }
     if (!associated) {
         m_networkName.clear();
         m_nameDue = true;
@@ -232,7 +237,13 @@ LinkState CPoll::LinkStep() {
         m_app.WatchForAssociation();
         RequestRefresh(true);
     }
+    bool answered = link != LinkState::NoAnswer;
+    if (answered != m_wasAnswering) {
+        // An adapter gone takes its stations with it; one back brings them.
+        RequestRefresh(true);
+    }
     m_wasAssociated = associated;
+    m_wasAnswering = answered;
     return link;
 }
 
@@ -249,8 +260,9 @@ void CPoll::ReadNetworkName() {
 void CPoll::HoldStep(LinkState link) {
     AppProfile& store = m_app.Preferences();
     uint32_t hold = CAutoSelectPause::HoldNumber(store);
-    bool associated = link == LinkState::Associated || g_adHocConnected;
-    switch (m_holdWatch.Look(hold, associated)) {
+    // The adapter's report alone, not this process's ad hoc flag: the hold ends when the link
+    // is seen going.
+    switch (m_holdWatch.Look(hold, link == LinkState::Associated)) {
         case CConnectHoldWatch::Verdict::Free:
             m_holdStandsBack = false;
             break;
@@ -418,7 +430,7 @@ void CPoll::HistoryStep(bool counted, LinkState link) {
     m_app.LinkHistory().Add(sample);
 }
 
-void CPoll::CountdownStep() {
+void CPoll::CountdownStep(LinkState link) {
     int countdown = m_app.m_connectCountdown;
     if (countdown > 0) {
         m_app.m_connectCountdown = countdown - 1;
@@ -437,7 +449,8 @@ void CPoll::CountdownStep() {
         m_app.m_connectCountdown = kCountdownIdle;
         CStationMngr* stations = m_app.Stations();
         CStation* station = stations != nullptr ? stations->GetConnected() : nullptr;
-        if (station == nullptr) {
+        // The station recorded at the connect is no connection until the adapter reports one.
+        if (station == nullptr || (link != LinkState::Associated && !g_adHocConnected)) {
             // The adapter may still be joining: wait again, but not for ever. A connection
             // that never comes (a network out of reach, an adapter unplugged or restarted
             // meanwhile, which forgets what it was told) would otherwise stop the automatic
@@ -477,8 +490,5 @@ void CPoll::RefreshStep() {
         RequestRefresh(true);
         m_seconds = 0;
         m_interval = PollingIntervalSeconds();
-        // The name is read again once an interval: another network joined between two ticks
-        // shows no drop of the link.
-        m_nameDue = m_nameDue || intervalOver;
     }
 }

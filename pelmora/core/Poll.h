@@ -68,17 +68,17 @@ public:
 
     // The steps of a tick, in tick order. LinkStep asks the adapter for its link, once a tick,
     // and hands the reading to the application (CPelmoraApp::NotePolledLink); an association
-    // also has its network's name read (again at the end of each polling interval) and starts
-    // the application's watch for it. The later steps go by the link it returns. SampleStep is
-    // false when the rest of the tick is skipped (the counters could not be read, or the
-    // statistics section was busy).
+    // also has its network's name read (again when a refresh found the adapter on another
+    // network) and starts the application's watch for it. The later steps go by the link it
+    // returns. SampleStep is false when the rest of the tick is skipped (the counters could not be
+    // read, or the statistics section was busy).
     LinkState LinkStep();
     // Follows the hold of the user's explicit connect (CConnectHoldWatch), ending it in the store
     // once it is over.
     void HoldStep(LinkState link);
     void AutoConnectStep(LinkState link);
     bool SampleStep(LinkState link);
-    void CountdownStep();
+    void CountdownStep(LinkState link);
     void RefreshStep();
     // Adds the tick's sample to the link history: the rates the statistics hold, and while the
     // adapter is associated its signal and signal-to-noise ratio. `counted` is false when the
@@ -148,6 +148,7 @@ private:
     std::string m_profileToRecord;
     // The link as the last tick read it, and the network's name once read; poller thread only.
     bool m_wasAssociated = false;
+    bool m_wasAnswering = true;
     std::string m_networkName;
     bool m_nameDue = true;
     // Whether the user's explicit connect holds the selection back; poller thread only.

@@ -392,32 +392,36 @@ private Q_SLOTS:
         rig.start();
         QSignalSpy answered(&rig.window->notifier(), &DesktopNotifier::answered);
         QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::Fair));
-        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nConnected to:\nHarbour"));
+        QTRY_COMPARE(rig.window->trayIcon().tip(),
+                     QStringLiteral("Tarvelo Utility\nConnected to:\nHarbour"));
 
         guitest::scriptNotAssociated(*rig.driver);  // its scan unchanged
         QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NotConnected));
         QTRY_COMPARE(answered.count(), 1);
-        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nNot Connected"));
+        QTRY_COMPARE(rig.window->trayIcon().tip(),
+                     QStringLiteral("Tarvelo Utility\nNot Connected"));
 
         rig.driver.reset();
         QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NoAdapter));
         QTRY_COMPARE(answered.count(), 2);
-        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nNo adapter found"));
+        QTRY_COMPARE(rig.window->trayIcon().tip(),
+                     QStringLiteral("Tarvelo Utility\nNo adapter found"));
 
         rig.plug();
         QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::Fair));
         QTRY_COMPARE(answered.count(), 3);
         probe(*rig.window, answered);
-        QCOMPARE(bodies(), (QStringList{QStringLiteral("Link lost"), QStringLiteral("Adapter gone"),
-                                        QStringLiteral("Adapter back, connected to Harbour"),
-                                        probeBody()}));
+        QCOMPARE(bodies(),
+                 (QStringList{QStringLiteral("Link lost"), QStringLiteral("Adapter gone"),
+                              QStringLiteral("Adapter back, connected to Harbour"), probeBody()}));
     }
 
     void aStartWithoutAnAdapterSaysSo() {
         RunningRig rig(false);
         rig.start();
         QTRY_COMPARE(rig.shownIcon(), iconOf(TrayState::NoAdapter));
-        QTRY_COMPARE(rig.window->trayIcon().tip(), QStringLiteral("Tarvelo Utility\nNo adapter found"));
+        QTRY_COMPARE(rig.window->trayIcon().tip(),
+                     QStringLiteral("Tarvelo Utility\nNo adapter found"));
     }
 
     // The tray's Disconnect, and a disconnect from another process (its pause reaches this one

@@ -235,11 +235,10 @@ TEST_F(TarveloCli, AConnectThatDoesNotAssociateLeavesTheProfilesAsTheyWere) {
 // cannot join (a wrong key), a second connects the adapter to another.
 TEST_F(TarveloCli, AConnectOvertakenByAnotherProgramSaysWhoWon) {
     const std::string control = adapters.file(std::string(kAdapter) + ".ctl");
-    testsupport::ChildProcess first(
-        testsupport::binDir() + "/tarvelo",
-        {"connect", "--ssid", "Quayside", "--key-index", "1", "--wep-key-file",
-         keyFile("0000000000"), "--timeout", "12"},
-        environment(), work.file("first.out"), work.file("first.err"));
+    testsupport::ChildProcess first(testsupport::binDir() + "/tarvelo",
+                                    {"connect", "--ssid", "Quayside", "--key-index", "1",
+                                     "--wep-key-file", keyFile("0000000000"), "--timeout", "12"},
+                                    environment(), work.file("first.out"), work.file("first.err"));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             return testsupport::sendControlLine(control, "state").find("\"ssid\":\"Quayside\"") !=

@@ -278,7 +278,8 @@ TEST_F(PelmoraSideBySide, ADisconnectHoldsAgainstTheAutomaticSelectionUntilTheNe
 // Tidewater, though the selection's member is Harbour; once that link is lost, the selection
 // goes on.
 TEST_F(PelmoraSideBySide, TheUsersConnectWinsOverTheAutomaticSelectionUntilItsLinkIsLost) {
-    ASSERT_EQ(tarvelo({"profiles", "add", "--name", "Harbour", "--ssid", "Harbour", "--auto", "on"})
+    ASSERT_EQ(tarvelo({"profiles", "add", "--name", "Harbour", "--ssid", "Harbour", "--mode",
+                       "infrastructure", "--auto", "on"})
                   .status,
               0);
     auto pelmora = startPelmora("pelmora", "100");

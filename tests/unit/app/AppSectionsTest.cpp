@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "DriverVars.h"
-#include "ProfileMngr.h"
 #include "ModelTestWorld.h"
+#include "ProfileMngr.h"
 #include "RecordFields.h"
 #include "RecordingWindow.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
-#include "TrayState.h"
 #include "TestSupport.h"
+#include "TrayState.h"
 #include "platform/NamedLock.h"
 
 using testsupport::ModelTestWorld;
@@ -172,9 +172,9 @@ void networkName(testsupport::ScriptedDriverLibrary& driver, const std::string& 
 }
 
 int scanReads(const testsupport::ScriptedDriverLibrary& driver) {
-    return static_cast<int>(std::count_if(
-        driver.sent.begin(), driver.sent.end(),
-        [](const auto& request) { return record::code(*request) == VAR_SCAN_LIST; }));
+    return static_cast<int>(
+        std::count_if(driver.sent.begin(), driver.sent.end(),
+                      [](const auto& request) { return record::code(*request) == VAR_SCAN_LIST; }));
 }
 
 // The tray and the notices follow the poller's reading of the link at each main tick, whatever
@@ -192,13 +192,44 @@ TEST_F(AppSectionsTest, TheTrayFollowsThePollersReadingOfTheLink) {
     tickBoth(world, window);
     tickBoth(world, window);
 
-    EXPECT_EQ(window.tips,
-              (std::vector<std::string>{"Tarvelo Utility\nConnected to:\nHarbour",
-                                        "Tarvelo Utility\nNot Connected",
-                                        "Tarvelo Utility\nNo adapter found"}));
+    EXPECT_EQ(window.tips, (std::vector<std::string>{"Tarvelo Utility\nConnected to:\nHarbour",
+                                                     "Tarvelo Utility\nNot Connected",
+                                                     "Tarvelo Utility\nNo adapter found"}));
     EXPECT_EQ(window.notices, (std::vector<std::string>{"Link lost", "Adapter gone"}));
     ASSERT_FALSE(window.states.empty());
     EXPECT_EQ(window.states.back(), TrayState::NoAdapter);
+}
+
+// The adapter moved to another network between two readings, its link never seen down: the next
+// refresh of the stations shows it, the name is read again and the move told once.
+TEST_F(AppSectionsTest, AnotherNetworkJoinedBetweenTwoReadingsIsToldOnceARefreshShowsIt) {
+    world.store.writeInt("", "Polling Interval", 100000);
+    world.app.Poller()->Begin();
+    linkState(world.driver, 1);
+    networkName(world.driver, "Harbour");
+    tickBoth(world, window);
+
+    networkName(world.driver, "Quay");
+    ScanEntrySpec quay;
+    quay.ssid = "Quay";
+    quay.channel = 6;
+    world.driver.answer(VAR_SCAN_LIST,
+                        Answer::replying(ScanTableWriter().accessPoint(quay).reply()));
+    world.driver.answer(VAR_GET_CHANNEL, Answer::replying([](OidRequest& request) {
+                            record::bytes(request)[16] = 6;
+                        }));
+    tickBoth(world, window);
+    EXPECT_TRUE(window.notices.empty()) << "nothing shows the move yet";
+    world.app.m_refreshPending = true;
+    world.app.OnMainTick(&window);
+    tickBoth(world, window);
+    tickBoth(world, window);
+
+    EXPECT_EQ(window.notices, std::vector<std::string>{"Connected to Quay"});
+    EXPECT_EQ(
+        std::count_if(world.driver.sent.begin(), world.driver.sent.end(),
+                      [](const auto& request) { return record::code(*request) == VAR_GET_SSID; }),
+        2);
 }
 
 // With the automatic selection's networks out of reach (the adapter takes each attempt, never

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,13 @@ TEST(AppThreads, PollerAndMainTicksShareStationsProfilesAndStatistics) {
                   }));
     driver.answer(VAR_GET_CHANNEL,
                   Answer::replying([](OidRequest& request) { record::bytes(request)[16] = 1; }));
+
+    // The adapter reports its link up at every other reading: members are tried while it is
+    // down, and the connects read back from the station set while it is up.
+    auto linkReadings = std::make_shared<std::atomic<int>>(0);
+    driver.answer(VAR_LINK_STATE, Answer::replying([linkReadings](OidRequest& request) {
+                      record::bytes(request)[8] = ++*linkReadings % 2 == 0 ? 1 : 0;
+                  }));
 
     // Bravo is refused; every accepted connect of Alpha is read back from the station set.
     std::atomic<int> scanReads{0};

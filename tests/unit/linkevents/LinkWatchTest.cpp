@@ -91,8 +91,8 @@ TEST(LinkWatch, TellsEachChangeOnceWithItsNetworksName) {
         const auto start = LinkWatch::Clock::time_point{} + 1h;
         std::vector<std::string> told;
         for (const Step& step : c.steps) {
-            auto changes =
-                watch.Look(step.reading, factsOf(step.reading), step.userDisconnect, start + step.at);
+            auto changes = watch.Look(step.reading, factsOf(step.reading), step.userDisconnect,
+                                      start + step.at);
             if (changes.notice) {
                 EXPECT_EQ(changes.notice->title, "Tarvelo Utility") << c.what;
                 told.push_back(changes.notice->body);
@@ -140,7 +140,9 @@ TEST(LinkWatch, ANetworkNameNeverReachesTheTipOrANoticeRaw) {
     auto changes = watch.Look(hostile, factsOf(hostile), false, now);
     ASSERT_TRUE(changes.notice);
     ASSERT_TRUE(changes.tip);
-    for (const std::string& text : {changes.notice->body, changes.tip->substr(std::string("Tarvelo Utility\nConnected to:\n").size())}) {
+    for (const std::string& text :
+         {changes.notice->body,
+          changes.tip->substr(std::string("Tarvelo Utility\nConnected to:\n").size())}) {
         for (char c : text) {
             EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << text;
         }

@@ -147,6 +147,22 @@ TEST_F(PollAutoSelectTest, AnAcceptedMemberHoldsTheSelectionUntilItIsReadBack) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), VAR_GET_SSID), codes.end());
 }
 
+// The station the connect recorded is among the scanned ones, but the adapter is still joining:
+// the countdown waits for the association instead of reading back and trying again.
+TEST_F(PollAutoSelectTest, TheReadBackWaitsForTheAdaptersAssociation) {
+    ScanEntrySpec alpha;
+    alpha.ssid = "Alpha";
+    alpha.channel = 1;
+    world.driver.answer(VAR_SCAN_LIST,
+                        Answer::replying(ScanTableWriter().accessPoint(alpha).reply()));
+    world.app.Stations()->RefreshStations();
+
+    ticks(9);
+
+    EXPECT_EQ(ssidsSet(), (std::vector<std::string>{"Alpha"}));
+    EXPECT_GE(world.app.m_connectCountdown, 0);
+}
+
 TEST_F(PollAutoSelectTest, AConnectionThatNeverComesFreesTheSelectionAfterSomeRestarts) {
     // Alpha is accepted but the adapter never associates (out of reach, or unplugged and
     // forgetting it): the countdown starts again a few times, then the selection moves on.
@@ -254,7 +270,8 @@ TEST_F(PollAutoSelectTest, AConnectThatNeverAssociatesHoldsTheSelectionBackForAW
     world.store.writeInt("", CAutoSelectPause::kEntry, 1);
     ticks(1);
     CAutoSelectPause::HoldForConnect(world.store);
-    const int pendingTicks = static_cast<int>(CConnectHoldWatch::kPendingTime / std::chrono::seconds(1));
+    const int pendingTicks =
+        static_cast<int>(CConnectHoldWatch::kPendingTime / std::chrono::seconds(1));
     ticks(pendingTicks);
     EXPECT_TRUE(ssidsSet().empty());
     ticks(CPoll::kAutoConnectEveryTicks + 1);
