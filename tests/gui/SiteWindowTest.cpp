@@ -341,6 +341,10 @@ private Q_SLOTS:
         QVERIFY(world.start());
         CViewSite site(world.harness.app(), nullptr);
         boxes.setParentWindow(&site);
+        // A refresh of the main tick, which gives the rows their signal tips.
+        SiteOnlyWindow window(site);
+        world.harness.app().m_refreshPending = true;
+        world.harness.app().OnMainTick(&window);
         QCOMPARE(columnTexts(site.List(), CSiteList::kNetworkNameColumn), QStringList{name});
         QTreeWidgetItem* row = site.List().topLevelItem(0);
         QVERIFY(!row->toolTip(0).isEmpty());
