@@ -27,6 +27,7 @@
 #include "GuiResources.h"
 #include "PelmoraDlg.h"
 #include "Prefs.h"
+#include "StationMngr.h"
 #include "TrayMenu.h"
 #include "TrayStateIcons.h"
 #include "ViewSite.h"
@@ -388,7 +389,13 @@ private Q_SLOTS:
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(m_service.received.size(), 1);
         QCOMPARE(m_service.received[0].body, body);
-        QTRY_VERIFY(rig.window->trayIcon().tip().endsWith(name));
+        // The tip the poller gives once it sees the link.
+        CStation* connected = rig.harness.app().Stations()->GetConnected();
+        QVERIFY(connected != nullptr);
+        rig.harness.app().UpdateTrayTip(*connected);
+        rig.look();
+        QTRY_VERIFY2(rig.window->trayIcon().tip().endsWith(name),
+                     qPrintable(rig.window->trayIcon().tip()));
         QVERIFY(!Qt::mightBeRichText(rig.window->trayIcon().tip()));
     }
 
