@@ -1,9 +1,9 @@
 #pragma once
-// One registered adapter: listens on NAME.sock in the adapter directory, writes NAME.info (its
-// fields made printable, each on its line), and
-// serves its connections, one request at a time for the adapter. It can be unplugged (the socket
-// goes away, connections end) and plugged in again. At most a fixed number of connections are
-// served at once, each on a thread of its own; further peers wait in the listen queue.
+// One registered adapter: listens on NAME.sock in the adapter directory, writes NAME.info (each
+// field printable on its own line), and serves its connections, one request at a time for the
+// adapter. It can be unplugged (the socket goes away, connections end) and plugged in again. At
+// most a fixed number of connections are served at once, each on a thread of its own; further
+// peers wait in the listen queue.
 #include <atomic>
 #include <condition_variable>
 #include <list>
