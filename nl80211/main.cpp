@@ -93,7 +93,7 @@ nl80211::DriverSettings settingsFor(const nl80211::BridgeOptions& options) {
     return settings;
 }
 
-int serve(nl80211::Nl80211Driver& driver, const std::string& name, const std::string& info) {
+int serve(nl80211::Nl80211Driver& driver, const std::string& name, const sim::AdapterInfo& info) {
     auto directory = wire::ensureAdapterDirectory();
     if (!directory) {
         say("cannot use the adapter directory " + wire::adapterDirectory());
@@ -153,9 +153,10 @@ int main(int argc, char** argv) {
     std::string name = options.adapterName.value_or(
         nl80211::BridgeCommandLine::defaultAdapterName(interface->name));
     auto versions = host.driverVersions(interface->name);
-    std::string info = "Linux wireless card " + interface->name +
-                       (versions ? " (" + versions->driver + ")" : std::string()) + "\n" +
-                       kProgram + "\n";
+    // The kernel's names go in as they are: the endpoint makes each field printable.
+    sim::AdapterInfo info{"Linux wireless card " + interface->name +
+                              (versions ? " (" + versions->driver + ")" : std::string()),
+                          kProgram};
     nl80211::Nl80211Driver driver(card, host, *interface, settingsFor(options), say);
     return serve(driver, name, info);
 }

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr char kInfoText[] =
-    "Tarvelo USB 802.11a/b/g Wireless Adapter (simulated)\ntarvelo-adapter-sim\n";
+constexpr char kInfoDescription[] = "Tarvelo USB 802.11a/b/g Wireless Adapter (simulated)";
+constexpr char kInfoDriver[] = "tarvelo-adapter-sim";
 constexpr char kInstalledScenarios[] = "../share/tarvelo/scenarios";
 constexpr int kExitUsage = 2;
 
@@ -102,7 +102,8 @@ std::unique_ptr<RunningAdapter> startAdapter(const sim::SimOptions& options,
     }
     running->faults = std::make_unique<sim::FaultPlan>();
     running->endpoint = std::make_unique<sim::AdapterEndpoint>(
-        directory, option.name, kInfoText, *running->model, *running->faults, clock);
+        directory, option.name, sim::AdapterInfo{kInfoDescription, kInfoDriver}, *running->model,
+        *running->faults, clock);
     running->controller = std::make_unique<sim::AdapterController>(
         *running->model, *running->faults, *running->endpoint, clock, own.events, own.eventCycle);
     sim::AdapterController& controller = *running->controller;

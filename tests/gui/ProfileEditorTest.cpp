@@ -145,6 +145,21 @@ private Q_SLOTS:
         QCOMPARE(world.profile("Harbour desk")->NetName, std::string("Harbour"));
     }
 
+    // Names from outside are bytes: applying the page with its names untouched keeps them whole,
+    // a NUL and bytes that are not UTF-8 among them.
+    void untouchedNamesKeepTheirBytes() {
+        const std::string name("Caf\xE9", 4);
+        const std::string netName("AB\0CD\xFF", 6);
+        EditorWorld world({{name, netName, 0}});
+        CEditProfile sheet(world.harness.app(), QStringLiteral("Profile Configuration"));
+        QTest::mouseClick(sheet.General()->Controls().adHocRadio, Qt::LeftButton);
+        QVERIFY(sheet.OnApply());
+        CProfile* stored = world.profile(name);
+        QVERIFY(stored != nullptr);
+        QCOMPARE(stored->NetName, netName);
+        QVERIFY(!stored->NetMode);
+    }
+
     void adHocChannelListFollowsTheRegulatoryDomain_data() {
         QTest::addColumn<uint32_t>("domain");
         QTest::addColumn<QString>("first");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <utility>
 
+#include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileSec.h"
 #include "GuiHarness.h"
@@ -20,6 +21,7 @@
 #include "MessageBoxService.h"
 #include "PelmoraDlg.h"
 #include "ProfileMngr.h"
+#include "ScanTableWriter.h"
 #include "SiteList.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -363,6 +365,30 @@ private Q_SLOTS:
         QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
         QCOMPARE(format, Qt::PlainText);
         QVERIFY2(text.startsWith(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(text));
+    }
+
+    // A network name need not be UTF-8: each row keeps its key as bytes, so the window finds
+    // the station the row shows.
+    void aRowFindsItsStationWhenTheNameIsNotUtf8() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        testsupport::ScanEntrySpec latin1;
+        latin1.ssid = "Caf\xE9";
+        latin1.channel = 6;
+        OidRequest table{};
+        testsupport::ScanTableWriter().accessPoint(latin1).writeInto(table);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&table);
+        driver->scriptCode(VAR_SCAN_LIST,
+                           testsupport::CodeScript::replying(
+                               {{8, std::vector<uint8_t>(bytes + 8, bytes + sizeof table)}}));
+        QVERIFY(harness.app().Start());
+        CStationMngr& stations = *harness.app().Stations();
+        stations.RefreshStations();
+        QCOMPARE(stations.GetCount(), 1);
+        const CStation& station = *stations.Stations().begin()->second;
+        QCOMPARE(station.NetName, std::string("Caf\xE9"));
+        CViewSite site(harness.app(), nullptr);
+        QCOMPARE(site.RowKey(0), CSiteList(stations, harness.app().Preferences()).RowKey(station));
     }
 
     void wepNetworkWithoutAKeyAsksForItAndCancelConnectsNothing() {
