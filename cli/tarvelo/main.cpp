@@ -16,6 +16,7 @@
 #include "StatusCommands.h"
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/SecretMemory.h"
 
 namespace {
@@ -117,5 +118,6 @@ int runWords(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
     // Before any key is read: the profiles' keys and the master key stay out of core dumps.
     platform::keepSecretsOutOfCoreDumps();
+    platform::ignoreFileSizeSignal();
     return runWords(std::vector<std::string>(argv + 1, argv + argc));
 }
