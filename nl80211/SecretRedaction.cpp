@@ -79,7 +79,7 @@ void redactAttributes(Bytes& message, size_t begin, size_t end, Level level) {
         }
         const size_t payload = at + NLA_HDRLEN;
         const size_t payloadEnd = at + header.nla_len;
-        Kind kind = kindOf(level, header.nla_type & NLA_TYPE_MASK);
+        Kind kind = kindOf(level, static_cast<uint16_t>(header.nla_type & NLA_TYPE_MASK));
         switch (kind.holds) {
             case Holds::Nothing:
                 break;

@@ -359,9 +359,9 @@ mode_t modeOf(const std::string& path) {
 
 TEST(RecordFile, IsMadeNewForTheUserAloneWhateverTheUmask) {
     testsupport::TempDir dir;
-    mode_t umask = ::umask(0);
+    mode_t saved = ::umask(0);
     nl80211::RecordFileOpen opened = nl80211::RecordFile::create(dir.file("new.rec"));
-    ::umask(umask);
+    ::umask(saved);
     ASSERT_TRUE(opened.file) << opened.error;
     EXPECT_EQ(modeOf(dir.file("new.rec")), 0600u);
     EXPECT_GE(std::fputs("x", opened.file.get()), 0);
