@@ -176,7 +176,7 @@ JsonLineIndex::JsonLineIndex(std::string_view text) {
         }
         if (c == '{' || c == '[') {
             recordValue();
-            stack.push_back(Container{valuePointer(), c == '[', 0, true, {}});
+            stack.push_back(Container{valuePointer(), c == '[', 0, true, {}, {}});
             ++at;
             continue;
         }

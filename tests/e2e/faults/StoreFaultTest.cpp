@@ -114,7 +114,7 @@ TEST_P(FileSizeLimit, TheSaveFailsWithItsReasonAndTheStoreStaysWhole) {
     };
     for (int i = 0; i < 40 && storeSize() <= 4 * 1024; ++i) {
         ASSERT_EQ(run({"profiles", "add", "--name", "Filler " + std::to_string(i), "--ssid",
-                       "A network with a rather long name " + std::to_string(i)})
+                       "Filler network " + std::to_string(i)})
                       .status,
                   0);
     }
