@@ -161,7 +161,7 @@ constexpr Fault kFaults[] = {
 TEST(ScenarioLoader, FaultsAreRefusedWithTheLineAndTheReason) {
     for (const Fault& c : kFaults) {
         auto load = sim::ScenarioLoader::fromText(c.text, "test.json");
-        ASSERT_FALSE(load.scenario) << c.what;
+        EXPECT_FALSE(load.scenario) << c.what;
         std::string prefix = "test.json:" + std::to_string(c.line) + ": ";
         EXPECT_EQ(load.error.rfind(prefix, 0), 0u) << c.what << ": " << load.error;
         EXPECT_NE(load.error.find(c.reason), std::string::npos) << c.what << ": " << load.error;
