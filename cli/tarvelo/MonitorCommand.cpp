@@ -1,6 +1,7 @@
 #include "MonitorCommand.h"
 
 #include <signal.h>
+#include <stdio_ext.h>
 #include <time.h>
 #include <cerrno>
 #include <chrono>
@@ -226,6 +227,9 @@ int runMonitorCommand(const std::vector<std::string>& args, FILE* out, FILE* err
     monitor.Run(stopSignals);
     if (int error = monitor.WriteError()) {
         std::fprintf(err, "tarvelo: cannot write the output: %s\n", std::strerror(error));
+        // Said here; what is left of the output is dropped, so it is not said again at exit.
+        __fpurge(out);
+        std::clearerr(out);
         return kExitFailure;
     }
     return kExitOk;

@@ -205,10 +205,9 @@ TEST_F(TarveloMonitor, AnOutputPastTheFileSizeLimitEndsItWithTheReason) {
                           testsupport::binDir() + "/tarvelo", out},
                          environment(), "", work.file("limited.err"));
     EXPECT_EQ(limited.wait(kEventWait), 1) << testsupport::readFile(work.file("limited.err"));
-    EXPECT_NE(testsupport::readFile(work.file("limited.err"))
-                  .find("tarvelo: cannot write the output: File too large"),
-              std::string::npos)
-        << testsupport::readFile(work.file("limited.err"));
+    EXPECT_EQ(testsupport::readFile(work.file("limited.err")),
+              "tarvelo: cannot write the output: File too large\n")
+        << "said once";
 }
 
 TEST_F(TarveloMonitor, PlainLinesStartWithTheTime) {
