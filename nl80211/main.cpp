@@ -14,6 +14,7 @@
 #include "NetlinkRecording.h"
 #include "Nl80211Card.h"
 #include "Nl80211Driver.h"
+#include "RecordFile.h"
 #include "RecordingTransport.h"
 #include "ReplayTransport.h"
 #include "SteadySimClock.h"
@@ -56,13 +57,14 @@ std::unique_ptr<Transports> openTransports(const nl80211::BridgeOptions& options
     }
     transports->base = std::make_unique<nl80211::LiveNetlinkTransport>();
     if (options.recordFile) {
-        transports->recordFile.reset(std::fopen(options.recordFile->c_str(), "w"));
-        if (!transports->recordFile) {
-            say("cannot write " + *options.recordFile);
+        nl80211::RecordFileOpen record = nl80211::RecordFile::create(*options.recordFile);
+        if (!record.file) {
+            say(record.error);
             return nullptr;
         }
+        transports->recordFile = std::move(record.file);
         transports->recorder = std::make_unique<nl80211::RecordingTransport>(
-            *transports->base, transports->recordFile.get());
+            *transports->base, transports->recordFile.get(), say);
     }
     return transports;
 }

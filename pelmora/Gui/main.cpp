@@ -6,6 +6,7 @@
 #include "PelmoraWinApp.h"
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/SecretMemory.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     }
     // Before any key is read: the profiles' keys and the master key stay out of core dumps.
     platform::keepSecretsOutOfCoreDumps();
+    platform::ignoreFileSizeSignal();
     // Lets the desktop match the windows to the installed desktop entry (its icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvelo-utility"));
     return CPelmoraWinApp::RunProgram(argc, argv);

@@ -152,6 +152,19 @@ TEST_F(TarveloCli, ANameWithANulIsANetworkOfItsOwnShownEscaped) {
     EXPECT_NE(table.out.find("  AB\\x00CD  "), std::string::npos) << table.out;
 }
 
+// Output lost past the file size limit is a failure with its reason, not a silent success.
+TEST_F(TarveloCli, OutputPastTheFileSizeLimitFailsWithTheReason) {
+    std::string out = work.file("full.out");
+    std::ofstream(out) << std::string(512, '.');  // at the limit of one 512-byte block
+    CliRun result = runProgram("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" status >>\"$1\"",
+                                           testsupport::binDir() + "/tarvelo", out});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("tarvelo: cannot write the output: File too large"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(run({"status"}).status, 0) << "the same command without the limit";
+}
+
 TEST_F(TarveloCli, UsageErrorsAndHelp) {
     for (const char* command : {"status", "stats", "about", "scan", "connect", "disconnect",
                                 "monitor", "profiles", "prefs", "adapters"}) {

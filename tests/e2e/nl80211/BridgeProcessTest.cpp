@@ -156,4 +156,21 @@ TEST_F(BridgeProcess, AnUnreadableRecordingIsAUsageError) {
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
 }
 
+// The recording would hold the card's whole conversation: it never replaces a file, nor writes
+// through a link.
+TEST_F(BridgeProcess, ARecordFileThatExistsOrIsALinkIsRefused) {
+    std::string existing = work.file("old.rec");
+    std::ofstream(existing) << "an older recording";
+    std::string link = work.file("link.rec");
+    ASSERT_EQ(::symlink(work.file("elsewhere").c_str(), link.c_str()), 0);
+    for (const std::string& path : {existing, link}) {
+        ProgramRun result = run(bridgePath(), {"--record", path});
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find("cannot record to " + path + ": "), std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(testsupport::readFile(existing), "an older recording");
+    EXPECT_FALSE(std::filesystem::exists(work.file("elsewhere")));
+}
+
 }  // namespace
