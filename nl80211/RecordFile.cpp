@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/FileSizeLimit.h"
-
 namespace nl80211 {
 namespace {
 
@@ -29,9 +27,6 @@ std::string whyNot(const std::string& path, int error) {
 
 RecordFileOpen RecordFile::create(const std::string& path) {
     RecordFileOpen result;
-    // A recording grows as long as the bridge runs: past a file size limit its write is to fail
-    // and be reported, not to kill the bridge.
-    platform::ignoreFileSizeSignal();
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     kPrivateFileMode);
     if (fd < 0) {

@@ -21,6 +21,7 @@
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
 #include "cmdline/UsageError.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/PrintableText.h"
 #include "platform/StopSignals.h"
 #include "wire/AdapterWire.h"
@@ -122,6 +123,9 @@ int serve(nl80211::Nl80211Driver& driver, const std::string& name, const sim::Ad
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The adapter's info file and a recording are written to fail, past a file size limit, with
+    // a message rather than a silent kill.
+    platform::ignoreFileSizeSignal();
     nl80211::BridgeOptionsParse parsed =
         nl80211::BridgeCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {

@@ -33,13 +33,14 @@ protected:
     std::string bridgePath() const { return testsupport::binDir() + "/tarvelo-adapter-nl80211"; }
 
     // The bridge on the generated replay, ready once its socket accepts.
-    bool startBridge() {
+    bool startBridge() { return startBridgeAs(bridgePath(), {"--replay", NL80211_REPLAY}); }
+    // The same, through `program` (a shell that sets a limit first, say).
+    bool startBridgeAs(const std::string& program, const std::vector<std::string>& args) {
         // Its debug output names each variable the first time it is asked for.
         auto bridgeEnvironment = environment();
         bridgeEnvironment["TARVELO_DEBUG"] = "1";
-        bridge = std::make_unique<ChildProcess>(
-            bridgePath(), std::vector<std::string>{"--replay", NL80211_REPLAY}, bridgeEnvironment,
-            work.file("bridge.out"), work.file("bridge.err"));
+        bridge = std::make_unique<ChildProcess>(program, args, bridgeEnvironment,
+                                                work.file("bridge.out"), work.file("bridge.err"));
         std::string socket = adapters.file(std::string(kAdapter) + ".sock");
         return testsupport::waitUntil(
                    [&] { return !bridge->running() || testsupport::unixSocketAccepts(socket); }) &&
@@ -171,6 +172,17 @@ TEST_F(BridgeProcess, ARecordFileThatExistsOrIsALinkIsRefused) {
     }
     EXPECT_EQ(testsupport::readFile(existing), "an older recording");
     EXPECT_FALSE(std::filesystem::exists(work.file("elsewhere")));
+}
+
+// Past a file size limit the adapter's info file cannot be written: the bridge still serves the
+// card instead of being killed by the signal such a write raises.
+TEST_F(BridgeProcess, AFileSizeLimitLeavesTheBridgeServing) {
+    ASSERT_TRUE(startBridgeAs("/bin/sh", testsupport::shellWithFileSizeLimit(
+                                             0, bridgePath(), {"--replay", NL80211_REPLAY})))
+        << "the bridge ended with status " << bridge->wait();
+    EXPECT_EQ(tarveloJson({"status", "--json"})["adapter"], kAdapter);
+    bridge->signal(SIGTERM);
+    EXPECT_EQ(bridge->wait(), 0);
 }
 
 }  // namespace
