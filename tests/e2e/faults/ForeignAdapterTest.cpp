@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -109,12 +110,12 @@ TEST_F(ForeignAdapter, ASocketAnotherUserServesGetsNothing) {
         GTEST_SKIP() << testsupport::kNoOtherUser;
     }
     TempDir adapters;
-    std::string socket = adapters.file(std::string(kAdapter) + ".sock");
-    testsupport::ForeignListener theirs(socket, *nobody);
+    std::string socketPath = adapters.file(std::string(kAdapter) + ".sock");
+    testsupport::ForeignListener theirs(socketPath, *nobody);
     ASSERT_TRUE(theirs.ready());
 
     expectRefused(connectWithKey(adapters.path()),
-                  "the adapter socket " + socket + " is not used: its driver runs as uid " +
+                  "the adapter socket " + socketPath + " is not used: its driver runs as uid " +
                       std::to_string(nobody->uid) + " (nobody), not as you or root");
     EXPECT_EQ(theirs.bytesReceived(), 0);
 }
