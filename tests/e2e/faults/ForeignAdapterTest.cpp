@@ -25,16 +25,18 @@ constexpr char kAdapter[] = "TarveloSim0";
 
 class ForeignAdapter : public ::testing::Test {
 protected:
-    ProgramRun connectWithKey(const std::string& adapters) {
-        std::string key = work.file("key");
-        std::ofstream(key) << "1a2b3c4d5e\n";
-        return testsupport::runProgram(testsupport::binDir() + "/tarvelo",
-                                       {"connect", "--ssid", "Quayside", "--key-index", "1",
-                                        "--wep-key-file", key, "--timeout", "3"},
+    ProgramRun runTarvelo(const std::string& adapters, const std::vector<std::string>& args) {
+        return testsupport::runProgram(testsupport::binDir() + "/tarvelo", args,
                                        {{"W32N50_ADAPTERS", adapters},
                                         {"XDG_CONFIG_HOME", work.file("config")},
                                         {"XDG_DATA_HOME", work.file("data")}},
                                        work.file("out"), work.file("err"));
+    }
+    ProgramRun connectWithKey(const std::string& adapters) {
+        std::string key = work.file("key");
+        std::ofstream(key) << "1a2b3c4d5e\n";
+        return runTarvelo(adapters, {"connect", "--ssid", "Quayside", "--key-index", "1",
+                                     "--wep-key-file", key, "--timeout", "3"});
     }
     // The simulated adapter's settings and link: what a connect would change.
     static nlohmann::json settingsOf(const std::string& adapters) {
@@ -114,8 +116,10 @@ TEST_F(ForeignAdapter, ASocketAnotherUserServesGetsNothing) {
     testsupport::ForeignListener theirs(socketPath, *nobody);
     ASSERT_TRUE(theirs.ready());
 
-    expectRefused(connectWithKey(adapters.path()),
-                  "the adapter socket " + socketPath + " is not used: its driver runs as uid " +
-                      std::to_string(nobody->uid) + " (nobody), not as you or root");
+    const std::string told = "the adapter socket " + socketPath +
+                             " is not used: its driver runs as uid " + std::to_string(nobody->uid) +
+                             " (nobody), not as you or root";
+    expectRefused(connectWithKey(adapters.path()), told);
+    expectRefused(runTarvelo(adapters.path(), {"adapters"}), told);
     EXPECT_EQ(theirs.bytesReceived(), 0);
 }
