@@ -27,12 +27,11 @@ constexpr int kStoreUnusable = 1;
 constexpr int kAlreadyRunning = 1;
 
 // Stopping the zero-configuration service is best effort: a system without it (or without a
-// service manager) gets the failure printed and the program goes on.
+// service manager) gets the failure in the debug output and the program goes on.
 void stopZeroConfigService() {
     auto manager = platform::makeSystemServiceControlManager();
-    CServiceControl control(*manager, platform::systemTickClock(), stdout);
+    CServiceControl control(*manager, platform::systemTickClock());
     control.StopServiceByName(CPelmoraApp::kZeroConfigService);
-    std::fflush(stdout);
 }
 
 }  // namespace

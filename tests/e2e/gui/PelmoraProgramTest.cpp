@@ -179,9 +179,9 @@ TEST_F(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsOnClose) {
     ASSERT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).wmState == "Iconic"; }))
         << x->describeWindows(pid());
     EXPECT_FALSE(x->state(windows.main).viewable);
-    // No service manager here: the stop of the zero-configuration service is reported and the
-    // program goes on.
-    EXPECT_NE(testsupport::readFile(home.file("out")).find("failed:"), std::string::npos);
+    // No service manager here: the stop of the zero-configuration service fails, says so only
+    // in the debug output, and the program goes on; a start prints nothing.
+    EXPECT_EQ(testsupport::readFile(home.file("out")), "");
     doubleClickTray();
     ASSERT_TRUE(guie2e::waitUntil([&] {
         guie2e::WindowState state = x->state(windows.main);
