@@ -1,10 +1,11 @@
 #include "MessageBoxService.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
+#include "PelmoraApp.h"
+
 MessageService::Answer MessageBoxService::showMessage(const std::string& text, Buttons buttons) {
-    QString title = QApplication::applicationName();
+    QString title = QString::fromUtf8(CPelmoraApp::kAppName);
     QString shown = QString::fromStdString(text);
     switch (buttons) {
         case Buttons::Ok: {

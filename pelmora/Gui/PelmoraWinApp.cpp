@@ -94,7 +94,9 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     // A note left by an earlier copy says nothing about this one until its window is up.
     windowPlace.Record(WindowPlaceNote::Place::kUnknown);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
+    // On X11 the windows' class is the application's name: the desktop entry's StartupWMClass
+    // matches them to the entry by it. Titles and message boxes name the program themselves.
+    QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kDesktopId));
     QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));
     EnsureGuiResources();
     QApplication::setWindowIcon(ResourceIcon(kProgramIcon));

@@ -1,6 +1,7 @@
 #include "Prefs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,7 +81,10 @@ void CPrefs::ApplyDesktop() {
     if (!entry || entry->Exists() == m_startAtLoginBox->isChecked()) {
         return;
     }
-    bool done = m_startAtLoginBox->isChecked() ? entry->Write() : entry->Remove();
+    // The entry starts this very program by its full path: its folder need not be on PATH.
+    bool done = m_startAtLoginBox->isChecked()
+                    ? entry->Write(QCoreApplication::applicationFilePath().toStdString())
+                    : entry->Remove();
     if (!done) {
         m_app.Messages().showMessage(kAutostartMessage, MessageService::Buttons::Ok);
         m_startAtLoginBox->setChecked(entry->Exists());

@@ -156,6 +156,10 @@ private Q_SLOTS:
         QVERIFY(!CDesktopPreferences::NotificationsOn(harness.app().Preferences()));
         QVERIFY(entry->Exists());
         QCOMPARE(harness.app().Poller()->Interval(), 25);
+        // The entry starts the program that wrote it by its full path, on PATH or not.
+        std::string written = testsupport::readFile(entry->Path());
+        std::string exec = "\nExec=" + QCoreApplication::applicationFilePath().toStdString() + "\n";
+        QVERIFY2(written.find(exec) != std::string::npos, written.c_str());
     }
 
     void cancelWritesNothing() {

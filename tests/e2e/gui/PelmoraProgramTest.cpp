@@ -218,7 +218,7 @@ TEST_F(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     ASSERT_FALSE(notConnected.empty());
     // The desktop entry names the class of the windows, so the desktop can match them to it.
     std::string entry =
-        testsupport::readFile(testsupport::sourceDir() + "/data/tarvelo-utility.desktop");
+        testsupport::readFile(testsupport::sourceDir() + "/data/org.tarvelo.utility.desktop");
     EXPECT_NE(entry.find("\nStartupWMClass=" + windowClass(*x, windows.main) + "\n"),
               std::string::npos)
         << windowClass(*x, windows.main);
