@@ -57,6 +57,8 @@ public:
     void ShowMinimisedAtStart();
     // True until the window system has reported the start's minimise done.
     bool IsStartingMinimised() const { return m_start != StartState::kDone; }
+    // Shows the window as the tray icon's Open does (a second start of the program asks so).
+    void Open() { restoreFromTray(); }
     // Runs the Preferences dialog modally.
     void OnPreferences();
     // Shows the available-networks window.

@@ -1,6 +1,7 @@
 #include "PelmoraWinApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QIcon>
 #include <QMetaObject>
@@ -13,6 +14,8 @@
 #include "ProfilesOwner.h"
 #include "RegistryAppProfile.h"
 #include "ServiceControl.h"
+#include "ShowWindowRequest.h"
+#include "ShowWindowServer.h"
 #include "TorvaneLibrary.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -32,6 +35,19 @@ void stopZeroConfigService() {
     auto manager = platform::makeSystemServiceControlManager();
     CServiceControl control(*manager, platform::systemTickClock());
     control.StopServiceByName(CPelmoraApp::kZeroConfigService);
+}
+
+// A second start: the running copy is asked to show its window. Only when it does not answer is
+// the user told where to find it.
+int showRunningCopy(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    auto path = ShowWindowServer::SocketPath();
+    if (path && ShowWindowRequest::Send(*path)) {
+        return 0;
+    }
+    std::fputs(WindowPlaceNote::AlreadyRunningMessage(WindowPlaceNote().Recorded()).c_str(),
+               stderr);
+    return kAlreadyRunning;
 }
 
 }  // namespace
@@ -61,6 +77,12 @@ void CPelmoraWinApp::InitInstance() {
     m_mainWindow->ShowMinimisedAtStart();
 }
 
+void CPelmoraWinApp::ShowMainWindow() {
+    if (m_mainWindow) {
+        m_mainWindow->Open();
+    }
+}
+
 void CPelmoraWinApp::Run() {
     if (!m_mainWindow) {
         return;
@@ -88,8 +110,7 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     CProfilesOwner profilesOwner;
     WindowPlaceNote windowPlace;
     if (!profilesOwner.ClaimForProgram()) {
-        std::fputs(WindowPlaceNote::AlreadyRunningMessage(windowPlace.Recorded()).c_str(), stderr);
-        return kAlreadyRunning;
+        return showRunningCopy(argc, argv);
     }
     // A note left by an earlier copy says nothing about this one until its window is up.
     windowPlace.Record(WindowPlaceNote::Place::kUnknown);
@@ -102,6 +123,10 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     QApplication::setWindowIcon(ResourceIcon(kProgramIcon));
     // The window hides to the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Listening from the start: a second start's request waits in the event loop until the
+    // window is there.
+    ShowWindowServer showServer;
+    showServer.Listen();
 
     MessageBoxService messages;
     auto storePath = platform::registryStoreFilePath();
@@ -124,6 +149,8 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
         QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
     };
     CPelmoraWinApp program(std::move(services));
+    QObject::connect(&showServer, &ShowWindowServer::showRequested,
+                     [&program] { program.ShowMainWindow(); });
     program.InitInstance();
     program.Run();
     program.ExitInstance();

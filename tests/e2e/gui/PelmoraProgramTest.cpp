@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SimOnDisplay.h"
 #include "TestSupport.h"
@@ -115,15 +118,19 @@ bool windowShows(const XSession& x, const std::string& window, const std::string
 // pelmora started on the private display with private folders.
 class PelmoraProgram : public guie2e::SimOnDisplay {
 protected:
-    // Starts pelmora and waits for its main window and tray icon.
-    void startProgram() {
+    std::map<std::string, std::string> programEnvironment() const {
         auto environment = x->environment();
         environment["W32N50_ADAPTERS"] = adapters.path();
         environment["XDG_CONFIG_HOME"] = home.file("config");
         environment["XDG_DATA_HOME"] = home.file("data");
         environment["XDG_RUNTIME_DIR"] = home.path();
+        return environment;
+    }
+
+    // Starts pelmora and waits for its main window and tray icon.
+    void startProgram() {
         program = std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",
-                                                 std::vector<std::string>{}, environment,
+                                                 std::vector<std::string>{}, programEnvironment(),
                                                  home.file("out"), home.file("err"));
         windows = {};
         ASSERT_TRUE(guie2e::waitUntil([&] { return x->findProgramWindows(pid(), windows); }))
@@ -205,6 +212,25 @@ TEST_F(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsOnClose) {
 
     EXPECT_EQ(closeWith("alt+c"), 0);
     EXPECT_TRUE(sim->process().running()) << "the adapter outlives the program";
+}
+
+// Started again while it sits minimised in the notification area (from the menu, say), the
+// program shows its window, and the second start ends at once with status 0.
+TEST_F(PelmoraProgram, ASecondStartShowsTheRunningProgramsWindow) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).wmState == "Iconic"; }))
+        << x->describeWindows(pid());
+    ChildProcess second(testsupport::binDir() + "/pelmora", std::vector<std::string>{},
+                        programEnvironment(), home.file("second.out"), home.file("second.err"));
+    EXPECT_EQ(second.wait(testsupport::kHangLimit), 0)
+        << testsupport::readFile(home.file("second.err"));
+    EXPECT_EQ(testsupport::readFile(home.file("second.out")), "");
+    EXPECT_TRUE(guie2e::waitUntil([&] {
+        guie2e::WindowState state = x->state(windows.main);
+        return state.viewable && state.wmState == "Normal";
+    })) << x->describeWindows(pid());
+    EXPECT_TRUE(program->running());
+    EXPECT_EQ(closeWith("alt+c"), 0);
 }
 
 // Once the poller has connected the auto-selection profile, the pages show the connection and
