@@ -127,10 +127,15 @@ protected:
         return environment;
     }
 
-    // Starts pelmora and waits for its main window and tray icon.
-    void startProgram() {
+    // Starts pelmora (with `extra` in its environment) and waits for its main window and tray
+    // icon.
+    void startProgram(const std::map<std::string, std::string>& extra = {}) {
+        auto environment = programEnvironment();
+        for (const auto& [name, value] : extra) {
+            environment[name] = value;
+        }
         program = std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",
-                                                 std::vector<std::string>{}, programEnvironment(),
+                                                 std::vector<std::string>{}, environment,
                                                  home.file("out"), home.file("err"));
         windows = {};
         ASSERT_TRUE(guie2e::waitUntil([&] { return x->findProgramWindows(pid(), windows); }))
@@ -168,6 +173,22 @@ protected:
     }
 
     pid_t pid() const { return program->pid(); }
+
+    // With TARVELO_DEBUG=1: how many times the program entered a section (each tick does, the
+    // main tick and the poller's) since it made the pages after the General page; -1 before.
+    int sectionEntriesSincePagesMade() const {
+        std::string debug = testsupport::readFile(home.file("err"));
+        size_t made = debug.find("The pages after the General page are made");
+        if (made == std::string::npos) {
+            return -1;
+        }
+        int entries = 0;
+        for (size_t at = debug.find("\nEnter CS_", made); at != std::string::npos;
+             at = debug.find("\nEnter CS_", at + 1)) {
+            ++entries;
+        }
+        return entries;
+    }
 
     void visitPagesAfterGeneral(const std::string& general);
     void statisticsMoveAndTheHistoryFollows(const std::string& shown);
@@ -212,6 +233,32 @@ TEST_F(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsOnClose) {
 
     EXPECT_EQ(closeWith("alt+c"), 0);
     EXPECT_TRUE(sim->process().running()) << "the adapter outlives the program";
+}
+
+// Started while the adapter is associated (the usual case at login), the program stays
+// minimised through its first ticks, which make its pages and show the association, until the
+// user shows the window.
+TEST_F(PelmoraProgram, StartsMinimisedAndStaysSoWithTheAdapterAssociated) {
+    testsupport::ProgramRun connected = testsupport::runProgram(
+        testsupport::binDir() + "/tarvelo", {"connect", "--ssid", "Harbour"}, programEnvironment(),
+        home.file("connect.out"), home.file("connect.err"));
+    ASSERT_EQ(connected.status, 0) << connected.err;
+    ASSERT_TRUE(simLinkedTo("Harbour"));
+    ASSERT_NO_FATAL_FAILURE(startProgram({{"TARVELO_DEBUG", "1"}}));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).wmState == "Iconic"; }))
+        << x->describeWindows(pid());
+    // The first tick makes the pages; by some ticks later the window manager has long answered
+    // whatever the program asked of it then.
+    const int laterEntries = 20;
+    ASSERT_TRUE(guie2e::waitUntil([&] { return sectionEntriesSincePagesMade() >= laterEntries; }))
+        << sectionEntriesSincePagesMade();
+    guie2e::WindowState state = x->state(windows.main);
+    EXPECT_EQ(state.wmState, "Iconic") << x->describeWindows(pid());
+    EXPECT_FALSE(state.viewable);
+
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    EXPECT_EQ(x->state(windows.main).wmState, "Normal");
+    EXPECT_EQ(closeWith("alt+c"), 0);
 }
 
 // Started again while it sits minimised in the notification area (from the menu, say), the
