@@ -15,12 +15,13 @@ cmake -S . -B "$TARVELO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${TARVELO_BUILD_T
 # Only what is measured: the programs, the benchmarks and the probes, not the tests.
 cmake --build "$TARVELO_BUILD_DIR" -j "$(nproc)" --target pelmora tarvelo tarvelo-adapter-sim \
     bench_library_roundtrip bench_trace_parser bench_registry bench_ioctl_loopback \
-    bench_map_probe bench_minimal_tray bench_ping_probe
+    bench_adapter_walk bench_map_probe bench_minimal_tray bench_ping_probe
 bin=$TARVELO_BUILD_DIR/bin
 results=$(mktemp -d /tmp/tarvelo-run-all-XXXXXX)
 trap 'rm -rf "$results"' EXIT
 
-for bench in bench_library_roundtrip bench_trace_parser bench_registry bench_ioctl_loopback; do
+for bench in bench_library_roundtrip bench_trace_parser bench_registry bench_ioctl_loopback \
+    bench_adapter_walk; do
     program=$(find "$TARVELO_BUILD_DIR" -type f -name "$bench" -perm -u+x | head -1)
     [ -n "$program" ] || { echo "not built: $bench" >&2; exit 1; }
     echo "== $bench"
@@ -101,6 +102,32 @@ r = io["BM_IoctlRoundTrip"][0] / io["BM_RawTcpRoundTrip"][0]
 add("IOCTL round trip over loopback", f"{1 / io['BM_IoctlRoundTrip'][0]:.0f}/s ({us(io['BM_IoctlRoundTrip'][0])})",
     f"raw TCP {1 / io['BM_RawTcpRoundTrip'][0]:.0f}/s ({us(io['BM_RawTcpRoundTrip'][0])})", f"{r:.2f}",
     "<= 1.25x", "met" if r <= 1.25 else "missed")
+
+# Finding adapters among stale sockets: four times the sockets may cost at most six times the
+# time (linear is 4, a listing per adapter 16), beside a plain listing of the same folder.
+def by_size(name):
+    with open(os.path.join(results, name + ".json")) as f:
+        data = json.load(f)
+    found = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        parts = b["run_name"].split("/")
+        key = (parts[0], int(parts[1]))
+        if b.get("run_type") == "iteration" and key in found:
+            continue
+        found[key] = b["real_time"] * units[b["time_unit"]]
+    return found
+
+walk = by_size("bench_adapter_walk")
+for name, what in (("BM_Baseline_ListTheFolder", "plain listing of the folder (baseline)"),
+                   ("BM_RegistryWalk", "registry walk `W32N_GetFirst/Next`"),
+                   ("BM_ConnectionWalk", "`mivo_get_connection` walk"),
+                   ("BM_Search", "search `mivo_connect(\"SEARCH\")`")):
+    big, small = walk[(name, 4000)], walk[(name, 1000)]
+    growth = big / small
+    add(f"{what}, 4000 stale sockets", ms(big), f"same, 1000 stale sockets {ms(small)}",
+        f"{growth:.1f}", "<= 6 (linear: 4)", "met" if growth <= 6 else "missed")
 
 system_scripts = ("idle-cost", "cold-start", "event-loop-stall", "memory-soak", "close-time",
                   "fault-time")

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "NetlinkLimits.h"
+#include "SecretRedaction.h"
 #include "platform/HexDigits.h"
 
 namespace nl80211 {
@@ -251,7 +252,8 @@ std::string NetlinkRecording::header(std::optional<uint16_t> family) {
 }
 
 std::string NetlinkRecording::formatExchange(const Bytes& request, const NetlinkExchange& result) {
-    std::string text = "> " + toHex(request) + "\n";
+    // The kernel sends no key back, so only the request can hold one.
+    std::string text = "> " + toHex(SecretRedaction::redacted(request)) + "\n";
     for (const Bytes& reply : result.replies) {
         text += "< " + toHex(reply) + "\n";
     }

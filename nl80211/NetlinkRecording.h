@@ -32,6 +32,7 @@ public:
     static RecordingLoad load(const std::string& path);
 
     static std::string header(std::optional<uint16_t> family);
+    // The request is written with its secrets zeroed (SecretRedaction).
     static std::string formatExchange(const Bytes& request, const NetlinkExchange& result);
 
     // A netlink message is whole when its header's length is its size, within the bounds.

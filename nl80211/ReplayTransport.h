@@ -3,7 +3,8 @@
 // commands) are answered from the current section of the recording, so a poller may ask as
 // often as it likes; a request that changes something (scan, connect, ...) and matches the
 // command of the next recorded change moves on to the section after it. Any other request is
-// answered as its command was last answered, the section kept.
+// answered as its command was last answered, the section kept. Requests are matched by their
+// command alone: a recording holds its keys zeroed, so a live CONNECT with its key still matches.
 #include <mutex>
 
 #include "NetlinkRecording.h"

@@ -14,12 +14,14 @@
 #include "NetlinkRecording.h"
 #include "Nl80211Card.h"
 #include "Nl80211Driver.h"
+#include "RecordFile.h"
 #include "RecordingTransport.h"
 #include "ReplayTransport.h"
 #include "SteadySimClock.h"
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
 #include "cmdline/UsageError.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/PrintableText.h"
 #include "platform/StopSignals.h"
 #include "wire/AdapterWire.h"
@@ -56,13 +58,14 @@ std::unique_ptr<Transports> openTransports(const nl80211::BridgeOptions& options
     }
     transports->base = std::make_unique<nl80211::LiveNetlinkTransport>();
     if (options.recordFile) {
-        transports->recordFile.reset(std::fopen(options.recordFile->c_str(), "w"));
-        if (!transports->recordFile) {
-            say("cannot write " + *options.recordFile);
+        nl80211::RecordFileOpen record = nl80211::RecordFile::create(*options.recordFile);
+        if (!record.file) {
+            say(record.error);
             return nullptr;
         }
+        transports->recordFile = std::move(record.file);
         transports->recorder = std::make_unique<nl80211::RecordingTransport>(
-            *transports->base, transports->recordFile.get());
+            *transports->base, transports->recordFile.get(), say);
     }
     return transports;
 }
@@ -93,7 +96,7 @@ nl80211::DriverSettings settingsFor(const nl80211::BridgeOptions& options) {
     return settings;
 }
 
-int serve(nl80211::Nl80211Driver& driver, const std::string& name, const std::string& info) {
+int serve(nl80211::Nl80211Driver& driver, const std::string& name, const sim::AdapterInfo& info) {
     auto directory = wire::ensureAdapterDirectory();
     if (!directory) {
         say("cannot use the adapter directory " + wire::adapterDirectory());
@@ -120,6 +123,9 @@ int serve(nl80211::Nl80211Driver& driver, const std::string& name, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The adapter's info file and a recording are written to fail, past a file size limit, with
+    // a message rather than a silent kill.
+    platform::ignoreFileSizeSignal();
     nl80211::BridgeOptionsParse parsed =
         nl80211::BridgeCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
@@ -153,9 +159,10 @@ int main(int argc, char** argv) {
     std::string name = options.adapterName.value_or(
         nl80211::BridgeCommandLine::defaultAdapterName(interface->name));
     auto versions = host.driverVersions(interface->name);
-    std::string info = "Linux wireless card " + interface->name +
-                       (versions ? " (" + versions->driver + ")" : std::string()) + "\n" +
-                       kProgram + "\n";
+    // The kernel's names go in as they are: the endpoint makes each field printable.
+    sim::AdapterInfo info{"Linux wireless card " + interface->name +
+                              (versions ? " (" + versions->driver + ")" : std::string()),
+                          kProgram};
     nl80211::Nl80211Driver driver(card, host, *interface, settingsFor(options), say);
     return serve(driver, name, info);
 }

@@ -55,11 +55,11 @@ bool someoneListens(const std::string& path) {
 
 }  // namespace
 
-AdapterEndpoint::AdapterEndpoint(std::string directory, std::string name, std::string infoText,
+AdapterEndpoint::AdapterEndpoint(std::string directory, std::string name, const AdapterInfo& info,
                                  DriverModel& model, const FaultPlan& faults, const SimClock& clock)
     : directory_(std::move(directory)),
       name_(std::move(name)),
-      infoText_(std::move(infoText)),
+      infoText_(info.fileText()),
       model_(model),
       faults_(faults),
       clock_(clock) {}

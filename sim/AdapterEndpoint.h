@@ -1,8 +1,9 @@
 #pragma once
-// One registered adapter: listens on NAME.sock in the adapter directory, writes NAME.info, and
-// serves its connections, one request at a time for the adapter. It can be unplugged (the socket
-// goes away, connections end) and plugged in again. At most a fixed number of connections are
-// served at once, each on a thread of its own; further peers wait in the listen queue.
+// One registered adapter: listens on NAME.sock in the adapter directory, writes NAME.info (each
+// field printable on its own line), and serves its connections, one request at a time for the
+// adapter. It can be unplugged (the socket goes away, connections end) and plugged in again. At
+// most a fixed number of connections are served at once, each on a thread of its own; further
+// peers wait in the listen queue.
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "AdapterInfo.h"
 #include "AdapterPresence.h"
 #include "DriverModel.h"
 #include "FaultPlan.h"
@@ -22,7 +24,7 @@ namespace sim {
 
 class AdapterEndpoint : public AdapterPresence {
 public:
-    AdapterEndpoint(std::string directory, std::string name, std::string infoText,
+    AdapterEndpoint(std::string directory, std::string name, const AdapterInfo& info,
                     DriverModel& model, const FaultPlan& faults, const SimClock& clock);
     ~AdapterEndpoint() override;
     AdapterEndpoint(const AdapterEndpoint&) = delete;

@@ -1,7 +1,9 @@
 #pragma once
 // The line on which each value of a JSON text starts, by JSON pointer, so that a scenario
-// error can name its line. Built without recursion, whatever the nesting.
+// error can name its line, and the first key an object holds twice (a JSON parser keeps one of
+// them without a word). Built without recursion, whatever the nesting.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,17 @@ namespace sim {
 
 class JsonLineIndex {
 public:
+    struct DuplicateKey {
+        std::string object;  // the pointer of the object that holds it
+        std::string key;     // as the parser reads it, escapes undone
+        int line = 0;        // of its second appearance
+    };
+
     // `text` must already be known to be valid JSON.
     explicit JsonLineIndex(std::string_view text);
+
+    // The first key, in text order, that appears twice in one object.
+    const std::optional<DuplicateKey>& duplicateKey() const { return duplicate_; }
 
     // The line of the value at `pointer` ("/cells/2/channel"); for a pointer the text does not
     // hold, the line of its nearest present parent.
@@ -22,6 +33,7 @@ public:
 
 private:
     std::map<std::string, int> lines_;
+    std::optional<DuplicateKey> duplicate_;
 };
 
 }  // namespace sim

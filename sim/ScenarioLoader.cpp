@@ -111,11 +111,17 @@ ScenarioLoad ScenarioLoader::fromText(std::string_view text, const std::string& 
         return {std::nullopt, sourceName + ":" + std::to_string(lineOfQuotedToken(text, error)) +
                                   ": " + exceptionReason(error)};
     }
+    JsonLineIndex lines(text);
+    if (const auto& duplicate = lines.duplicateKey()) {
+        // The parser kept one of the two; which one was meant is not ours to guess.
+        return {std::nullopt, sourceName + ":" + std::to_string(duplicate->line) + ": the key '" +
+                                  duplicate->key + "' appears twice in " +
+                                  scenario::displayPath(duplicate->object)};
+    }
     try {
         Scenario scenario = ScenarioReader().read(document);
         return {std::move(scenario), {}};
     } catch (const scenario::ScenarioFault& fault) {
-        JsonLineIndex lines(text);
         return {std::nullopt, sourceName + ":" + std::to_string(lines.lineOf(fault.pointer)) +
                                   ": " + fault.what()};
     } catch (const json::exception& error) {

@@ -436,7 +436,11 @@ void ScenarioReader::readRegisters(const Field& field, std::map<uint32_t, uint32
         Field addressField{addressText, JsonLineIndex::child(field.pointer, address)};
         Field valueField{value, addressField.pointer};
         auto at = static_cast<uint32_t>(readInteger(addressField, 0, kMaxRegisterAddress));
-        registers[at] = static_cast<uint32_t>(readInteger(valueField, 0, kMaxU32));
+        auto registerValue = static_cast<uint32_t>(readInteger(valueField, 0, kMaxU32));
+        // "16" and "0x10" are two keys but one register.
+        if (!registers.emplace(at, registerValue).second) {
+            refuse(addressField.pointer, "a second value for the register '" + address + "'");
+        }
     }
 }
 

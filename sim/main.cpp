@@ -2,9 +2,11 @@
 // answers their driver requests from a simulated radio world until SIGINT or SIGTERM, then
 // removes its sockets.
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,14 +25,15 @@
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
 #include "cmdline/UsageError.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/PrintableText.h"
 #include "platform/StopSignals.h"
 #include "wire/AdapterWire.h"
 
 namespace {
 
-constexpr char kInfoText[] =
-    "Tarvelo USB 802.11a/b/g Wireless Adapter (simulated)\ntarvelo-adapter-sim\n";
+constexpr char kInfoDescription[] = "Tarvelo USB 802.11a/b/g Wireless Adapter (simulated)";
+constexpr char kInfoDriver[] = "tarvelo-adapter-sim";
 constexpr char kInstalledScenarios[] = "../share/tarvelo/scenarios";
 constexpr int kExitUsage = 2;
 
@@ -102,7 +105,8 @@ std::unique_ptr<RunningAdapter> startAdapter(const sim::SimOptions& options,
     }
     running->faults = std::make_unique<sim::FaultPlan>();
     running->endpoint = std::make_unique<sim::AdapterEndpoint>(
-        directory, option.name, kInfoText, *running->model, *running->faults, clock);
+        directory, option.name, sim::AdapterInfo{kInfoDescription, kInfoDriver}, *running->model,
+        *running->faults, clock);
     running->controller = std::make_unique<sim::AdapterController>(
         *running->model, *running->faults, *running->endpoint, clock, own.events, own.eventCycle);
     sim::AdapterController& controller = *running->controller;
@@ -121,6 +125,8 @@ std::unique_ptr<RunningAdapter> startAdapter(const sim::SimOptions& options,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The EEPROM file and the printed scenario: past a file size limit, an error to report.
+    platform::ignoreFileSizeSignal();
     sim::CommandLineParse parsed =
         sim::SimCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
@@ -138,6 +144,11 @@ int main(int argc, char** argv) {
     if (options.printDefaultScenario) {
         std::fwrite(sim::defaultScenarioText().data(), 1, sim::defaultScenarioText().size(),
                     stdout);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "tarvelo-adapter-sim: cannot write the scenario: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
     sim::ScenarioLoad load = loadScenario(options);

@@ -1,5 +1,7 @@
 // tarvelo-modem: the library's modem debug operations from the command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "cmdline/NumberParser.h"
 #include "cmdline/OptionParser.h"
 #include "cmdline/Programs.h"
+#include "platform/FileSizeLimit.h"
 #include "torvane.h"
 
 namespace {
@@ -128,12 +131,16 @@ int poke(const std::vector<std::string>& args, uint8_t space) {
 }
 
 bool writeOutput(const std::string& path, const std::vector<unsigned char>& bytes) {
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        std::fprintf(stderr, "tarvelo-modem: cannot write '%s'\n", path.c_str());
+        // The stream keeps no reason; errno still holds the failed call's.
+        int error = errno;
+        std::fprintf(stderr, "tarvelo-modem: cannot write '%s': %s\n", path.c_str(),
+                     error != 0 ? std::strerror(error) : "write error");
     }
     return static_cast<bool>(out);
 }
@@ -256,5 +263,7 @@ int runWords(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit, `--out` fails with a message instead of killing the tool.
+    platform::ignoreFileSizeSignal();
     return runWords(std::vector<std::string>(argv + 1, argv + argc));
 }

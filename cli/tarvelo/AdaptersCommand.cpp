@@ -104,6 +104,10 @@ int runAdaptersCommand(FILE* out, FILE* err, bool asJson) {
     } else {
         printProbe(out, "search", search);
     }
+    if (!search.opened) {
+        // Says why, when the library refused what it found (another user's driver).
+        std::fprintf(err, "tarvelo: %s\n", cmdline::noAdapterText().c_str());
+    }
     mivo_disconnect();
     return search.opened && search.execResult == MIVO_OK ? 0 : 1;
 }

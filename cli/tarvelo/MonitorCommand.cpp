@@ -1,8 +1,12 @@
 #include "MonitorCommand.h"
 
 #include <signal.h>
+#include <stdio_ext.h>
 #include <time.h>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -56,11 +60,11 @@ public:
           m_profiles(session.registry()),
           m_events(Look()) {}
 
-    // Until a signal of `stopSignals` arrives.
+    // Until a signal of `stopSignals` arrives or a line cannot be written.
     void Run(const sigset_t& stopSignals) {
         PrintState();
         auto nextSample = Clock::now() + m_interval;
-        while (!WaitForStop(stopSignals, kLookPeriod)) {
+        while (m_writeError == 0 && !WaitForStop(stopSignals, kLookPeriod)) {
             LinkReading now = Look();
             for (LinkEvent event : m_events.Next(now, m_profiles.Changed())) {
                 PrintEvent(event);
@@ -71,6 +75,9 @@ public:
             }
         }
     }
+
+    // The errno of the write that ended the monitor; 0 when none failed.
+    int WriteError() const { return m_writeError; }
 
 private:
     // One scan-table read (link, access point, scan state) and one counter sample, so that the
@@ -156,6 +163,7 @@ private:
     }
 
     void Print(const char* event, const json& fields, const std::string& text) {
+        errno = 0;
         if (m_asJson) {
             json line = {{"schema", kJsonSchema}, {"event", event}, {"time", utcTimeText()}};
             line.update(fields);
@@ -164,7 +172,10 @@ private:
         } else {
             std::fprintf(m_out, "%s %s%s\n", localTimeText().c_str(), event, text.c_str());
         }
-        std::fflush(m_out);
+        // A full disk or the file size limit: lines that go nowhere are not worth watching for.
+        if ((std::fflush(m_out) != 0 || std::ferror(m_out) != 0) && m_writeError == 0) {
+            m_writeError = errno != 0 ? errno : EIO;
+        }
     }
 
     static std::string timeText(bool utc) {
@@ -193,6 +204,7 @@ private:
     std::chrono::seconds m_interval;
     ProfilesWatch m_profiles;
     LinkEventDetector m_events;
+    int m_writeError = 0;
 };
 
 }  // namespace
@@ -211,7 +223,15 @@ int runMonitorCommand(const std::vector<std::string>& args, FILE* out, FILE* err
         return kExitFailure;
     }
     session->app().Poller()->Begin();
-    Monitor(*session, out, options.has("json"), interval).Run(stopSignals);
+    Monitor monitor(*session, out, options.has("json"), interval);
+    monitor.Run(stopSignals);
+    if (int error = monitor.WriteError()) {
+        std::fprintf(err, "tarvelo: cannot write the output: %s\n", std::strerror(error));
+        // Said here; what is left of the output is dropped, so it is not said again at exit.
+        __fpurge(out);
+        std::clearerr(out);
+        return kExitFailure;
+    }
     return kExitOk;
 }
 

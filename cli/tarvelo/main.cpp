@@ -1,5 +1,7 @@
 // tarvelo: the command-line front end of the utility.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "StatusCommands.h"
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/SecretMemory.h"
 
 namespace {
@@ -112,10 +115,25 @@ int runWords(const std::vector<std::string>& words) {
     }
 }
 
+// Output lost to a full disk or the file size limit makes the run a failure, said once.
+int outputWritten(int status) {
+    errno = 0;
+    bool lost = std::fflush(stdout) != 0;
+    int error = errno;
+    if (!lost && std::ferror(stdout) == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "tarvelo: cannot write the output: %s\n",
+                 lost && error != 0 ? std::strerror(error) : "a write failed");
+    return status == cli::kExitOk ? cli::kExitFailure : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Before any key is read: the profiles' keys and the master key stay out of core dumps.
     platform::keepSecretsOutOfCoreDumps();
-    return runWords(std::vector<std::string>(argv + 1, argv + argc));
+    platform::ignoreFileSizeSignal();
+    int status = runWords(std::vector<std::string>(argv + 1, argv + argc));
+    return outputWritten(status);
 }

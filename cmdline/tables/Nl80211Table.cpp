@@ -27,15 +27,16 @@ ProgramDef makeNl80211() {
                                  "Nl80211-IF)"},
                         {.name = "record",
                          .valueName = "FILE",
-                         .help = "write every nl80211 exchange to FILE"},
+                         .help = "write every nl80211 exchange to FILE, a new file only\n"
+                                 "the user may read; keys are written as zero bytes"},
                         {.name = "replay",
                          .valueName = "FILE",
                          .help = "answer from the exchanges recorded in FILE instead of the\n"
                                  "kernel"}},
             .sections = {{"Exit status",
                           "0 after SIGINT or SIGTERM, 1 when nl80211 or the interface is\n"
-                          "missing or the adapter cannot be registered, 2 for a usage error or\n"
-                          "a recording that cannot be read.\n"}}}};
+                          "missing or the adapter cannot be registered, 2 for a usage error,\n"
+                          "a recording that cannot be read or a record FILE that exists.\n"}}}};
 }
 
 }  // namespace

@@ -275,8 +275,9 @@ ProgramDef makeTarvelo() {
                        "  XDG_CONFIG_HOME   preferences and profiles in\n"
                        "                    Tarvelo/registry.reg below it (default ~/.config)\n"},
                       {"Exit status",
-                       "0 on success, 1 when the adapter or the driver fails, 2 for a usage\n"
-                       "error.\n"}}},
+                       "0 on success, 1 when the adapter or the driver fails or a setting or\n"
+                       "the output cannot be written (a full disk, the file size limit), 2 for\n"
+                       "a usage error.\n"}}},
         .commands = {statusCommand(), statsCommand(), aboutCommand(), scanCommand(),
                      connectCommand(), disconnectCommand(), monitorCommand(), profilesCommand(),
                      prefsCommand(), adaptersCommand()},

@@ -25,5 +25,7 @@ Q_SIGNALS:
     void answered(bool delivered);
 
 private:
+    void Notify(const LinkNotice& notice, bool bodyMarkup);
+
     uint m_lastId = 0;
 };

@@ -12,6 +12,13 @@ constexpr int kPhyBG = 1;
 constexpr int kPhyG = 2;
 constexpr int kFollowPreference = 0;
 
+// What an edit filled from `original` holds: the original's own bytes while its text is
+// unchanged, since a name from outside need not be UTF-8 and would not survive the QString.
+std::string editedText(const QLineEdit& edit, const std::string& original) {
+    QString text = edit.text();
+    return text == QString::fromStdString(original) ? original : text.toStdString();
+}
+
 }  // namespace
 
 CEditProfileGen::CEditProfileGen(CPelmoraApp& app, CEditProfile& sheet, QWidget* parent)
@@ -184,8 +191,8 @@ bool CEditProfileGen::OnApply() {
         return true;
     }
     ProfileGeneralEdit edit;
-    edit.profileName = m_ui.nameEdit->text().toStdString();
-    edit.netName = m_ui.ssidEdit->text().toStdString();
+    edit.profileName = editedText(*m_ui.nameEdit, profile->ProfName);
+    edit.netName = editedText(*m_ui.ssidEdit, profile->NetName);
     edit.autoMember = m_ui.autoMemberCheck->isChecked();
     edit.psType = psType;
     edit.infrastructure = m_ui.infraRadio->isChecked();

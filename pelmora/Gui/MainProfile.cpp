@@ -287,7 +287,7 @@ void CMainProfile::RunProfileAction(int mode, const std::string& name) {
             break;
         case kEditAction:
             g_editProfileName = name;
-            title += QString::fromUtf8(kTitleSeparator) + shownText(name);
+            title += QString::fromUtf8(kTitleSeparator) + shownTitleText(name);
             break;
         case kDuplicateAction:
             g_editProfileName = actions.Duplicate(name);

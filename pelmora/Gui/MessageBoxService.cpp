@@ -1,22 +1,34 @@
 #include "MessageBoxService.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
-MessageService::Answer MessageBoxService::showMessage(const std::string& text, Buttons buttons) {
-    QString title = QApplication::applicationName();
-    QString shown = QString::fromStdString(text);
+#include "PelmoraApp.h"
+
+namespace {
+
+QMessageBox::StandardButtons standardButtons(MessageService::Buttons buttons) {
     switch (buttons) {
-        case Buttons::Ok: {
-            QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok, m_parent);
-            box.exec();
+        case MessageService::Buttons::Ok:
+            return QMessageBox::Ok;
+        case MessageService::Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+MessageService::Answer MessageBoxService::showMessage(const std::string& text, Buttons buttons) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(CPelmoraApp::kAppName),
+                    QString::fromStdString(text), standardButtons(buttons), m_parent);
+    // Messages quote network and profile names: a name that looks like markup is not drawn as it.
+    box.setTextFormat(Qt::PlainText);
+    int pressed = box.exec();
+    switch (buttons) {
+        case Buttons::Ok:
             return Answer::Ok;
-        }
-        case Buttons::YesNo: {
-            QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Yes | QMessageBox::No,
-                            m_parent);
-            return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
-        }
+        case Buttons::YesNo:
+            return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
     return Answer::Ok;
 }

@@ -73,7 +73,9 @@ void SiteRows::Fill(CSiteList& siteList) {
             }
         }
         item->setIcon(CSiteList::kLinkQualityColumn, RowIcon(siteList.Icon(*station)));
-        item->setData(CSiteList::kLinkQualityColumn, kRowKeyRole, QString::fromStdString(rowKey));
+        // As bytes: a network name need not be UTF-8, and a QString would not give it back.
+        item->setData(CSiteList::kLinkQualityColumn, kRowKeyRole,
+                      QByteArray(rowKey.data(), static_cast<qsizetype>(rowKey.size())));
         m_list.addTopLevelItem(item);
     }
 }
@@ -91,7 +93,7 @@ QString SiteRows::SignalToolTip(const CStation& station) const {
 std::string SiteRows::RowKey(int row) const {
     QTreeWidgetItem* item = m_list.topLevelItem(row);
     return item != nullptr
-               ? item->data(CSiteList::kLinkQualityColumn, kRowKeyRole).toString().toStdString()
+               ? item->data(CSiteList::kLinkQualityColumn, kRowKeyRole).toByteArray().toStdString()
                : std::string();
 }
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "PelmoraApp.h"
 #include "PelmoraWinApp.h"
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/SecretMemory.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +26,8 @@ int main(int argc, char** argv) {
     }
     // Before any key is read: the profiles' keys and the master key stay out of core dumps.
     platform::keepSecretsOutOfCoreDumps();
+    platform::ignoreFileSizeSignal();
     // Lets the desktop match the windows to the installed desktop entry (its icon and name).
-    QGuiApplication::setDesktopFileName(QStringLiteral("tarvelo-utility"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(CPelmoraApp::kDesktopId));
     return CPelmoraWinApp::RunProgram(argc, argv);
 }

@@ -58,8 +58,8 @@ namespace ssid {
 constexpr size_t kLength = 8;  // u8
 constexpr size_t kText = 9;    // not terminated by the driver
 constexpr size_t kMaxLength = 32;
-// Room for the longest text a u8 length can claim plus the terminator the decoder writes.
-constexpr size_t kTextArea = 256;
+// Room for the longest text a u8 length can claim.
+constexpr size_t kTextArea = 255;
 }  // namespace ssid
 
 namespace phy {

@@ -33,15 +33,13 @@ inline Bssid bssid(ScanTable::Entry entry) {
     return address;
 }
 
-// The SSID as text: at most 32 bytes whatever length the entry claims, and ending at the first
-// NUL, as the terminated field reads.
+// The SSID's bytes, NULs included: at most 32 whatever length the entry claims. A name of NULs
+// alone is a hidden network's, which has no name to show.
 inline std::string ssid(ScanTable::Entry entry) {
     size_t length = entry[kSsidLength] < kMaxSsidLength ? entry[kSsidLength] : kMaxSsidLength;
-    std::string text;
-    for (size_t i = 0; i < length && entry[kSsid + i] != 0; ++i) {
-        text.push_back(static_cast<char>(entry[kSsid + i]));
-    }
-    return text;
+    std::string text(reinterpret_cast<const char*>(entry.data() + kSsid), length);
+    bool hidden = text.find_first_not_of('\0') == std::string::npos;
+    return hidden ? std::string() : text;
 }
 
 inline uint32_t phyType(ScanTable::Entry entry) {

@@ -162,7 +162,11 @@ int CStation::ChannelNumber() const {
 }
 
 std::string CStation::Key() const {
-    return FormatString("%s;%d", NetName.c_str(), ChannelNumber());
+    return KeyOf(NetName, ChannelNumber());
+}
+
+std::string CStation::KeyOf(const std::string& netName, int channel) {
+    return netName + ';' + std::to_string(channel);
 }
 
 std::unique_ptr<CProfile> CStation::MakeProfileSource() const {

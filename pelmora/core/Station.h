@@ -51,8 +51,10 @@ public:
     // the priority, the MAC text and the channel's kind.
     void TakeReadBack(const CStation& read);
 
-    // "%s;%d" of the network name and the channel number.
+    // The network name's bytes (a NUL among them), ';' and the channel number: the channel is
+    // digits alone, so two keys are equal only for the same name and channel.
     std::string Key() const;
+    static std::string KeyOf(const std::string& netName, int channel);
     int ChannelNumber() const;
     // A copy to save as a profile: the channel becomes a position in the channel list.
     std::unique_ptr<CProfile> MakeProfileSource() const;

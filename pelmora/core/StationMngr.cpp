@@ -158,8 +158,7 @@ void CStationMngr::AddEntries(const ScanTable& table, const Association& associa
     const CProfile startingFields(m_context, std::string(), true);
     int index = 0;
     auto addEntry = [&](ScanTable::Entry entry, bool secondBlock) {
-        std::string key =
-            FormatString("%s;%d", scanentry::ssid(entry).c_str(), scanentry::channel(entry));
+        std::string key = CStation::KeyOf(scanentry::ssid(entry), scanentry::channel(entry));
         int stationIndex = index++;
         if (Lookup(key) != nullptr) {
             return;  // the first entry of a name and channel wins

@@ -93,12 +93,11 @@ int ChannelFrequencyMhz(int channel) {
 
 namespace {
 
-void decodeSsid(OidRequest& request, std::string& value) {
+void decodeSsid(const OidRequest& request, std::string& value) {
+    // Length and bytes: a NUL is part of the name, never its end.
     auto area = record::field<layout::ssid::kText, layout::ssid::kTextArea>(request);
     uint8_t length = loadU8<layout::ssid::kLength>(request);
-    area[length] = 0;
-    const char* text = reinterpret_cast<const char*>(area.data());
-    value.assign(text, std::strlen(text));
+    value.assign(reinterpret_cast<const char*>(area.data()), length);
 }
 
 void encodeSsid(OidRequest& request, const std::string& value) {

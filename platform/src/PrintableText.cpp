@@ -7,8 +7,36 @@ namespace {
 
 constexpr uint8_t kFirstPrintableAscii = 0x20;
 constexpr uint8_t kDelete = 0x7F;
-constexpr uint8_t kC1Lead = 0xC2;  // U+0080 to U+00BF; below 0xA0 are the C1 controls
-constexpr uint8_t kFirstNonControlAfterC1 = 0xA0;
+
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Characters a terminal or a text view acts on without showing them: the C1 controls, and the
+// format characters that reorder text, hide it or break its line, with which one name can pass
+// for another.
+constexpr CodePointRange kHiddenCharacters[] = {
+    {0x0080, 0x009F},  // C1 controls
+    {0x061C, 0x061C},  // Arabic letter mark
+    {0x180E, 0x180E},  // Mongolian vowel separator
+    {0x200B,
+     0x200F},  // zero-width space, non-joiner and joiner; left-to-right, right-to-left marks
+    {0x2028, 0x202E},    // line and paragraph separators; bidi embeddings, pop and overrides
+    {0x2060, 0x206F},    // word joiner, invisible operators, bidi isolates, deprecated controls
+    {0xFEFF, 0xFEFF},    // zero-width no-break space (the byte-order mark)
+    {0xFFF9, 0xFFFB},    // interlinear annotation
+    {0xE0000, 0xE007F},  // tags
+};
+
+bool isHidden(char32_t codePoint) {
+    for (const CodePointRange& range : kHiddenCharacters) {
+        if (codePoint >= range.first && codePoint <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void appendEscaped(std::string& out, uint8_t byte) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -22,18 +50,20 @@ bool isContinuation(uint8_t byte) {
 }
 
 // The length of the valid UTF-8 sequence at the start of `text` (shortest form, no surrogates,
-// at most U+10FFFF), or 0.
-size_t validSequenceLength(std::string_view text) {
+// at most U+10FFFF) and its code point, or 0.
+size_t decodeSequence(std::string_view text, char32_t& codePoint) {
     auto at = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
     uint8_t lead = at(0);
     size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
     if (length == 0 || text.size() < length || lead < 0xC2 || lead > 0xF4) {
         return 0;
     }
+    codePoint = lead & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
         if (!isContinuation(at(i))) {
             return 0;
         }
+        codePoint = (codePoint << 6) | (at(i) & 0x3F);
     }
     uint8_t second = at(1);
     bool overlong = (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
@@ -59,12 +89,11 @@ std::string printableText(std::string_view text) {
             ++at;
             continue;
         }
-        size_t length = validSequenceLength(text.substr(at));
-        bool c1Control = length == 2 && byte == kC1Lead &&
-                         static_cast<uint8_t>(text[at + 1]) < kFirstNonControlAfterC1;
-        if (length == 0 || c1Control) {
-            // A C1 control's bytes, or a byte that starts no valid sequence.
-            size_t count = c1Control ? 2 : 1;
+        char32_t codePoint = 0;
+        size_t length = decodeSequence(text.substr(at), codePoint);
+        if (length == 0 || isHidden(codePoint)) {
+            // A hidden character's bytes, or a byte that starts no valid sequence.
+            size_t count = length == 0 ? 1 : length;
             for (size_t i = 0; i < count; ++i) {
                 appendEscaped(out, static_cast<uint8_t>(text[at + i]));
             }

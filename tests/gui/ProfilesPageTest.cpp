@@ -2,6 +2,7 @@
 // editor, delete and connect, over a fake adapter and profiles in memory.
 #include <QMenu>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -386,6 +387,23 @@ private Q_SLOTS:
         world.menuCommand(CMainProfile::kDeleteCommand);
         QVERIFY(world.profile(name) == nullptr);
         QCOMPARE(column(world.page->AutoList()), QStringList{"A"});
+    }
+
+    // A name that looks like markup is shown as written: in the lists, and in the title of the
+    // editor, where "[*]" would otherwise be taken for the modified mark and dropped.
+    void namesThatLookLikeMarkupAreShownAsWritten() {
+        const QString name = QStringLiteral("<b>Dock</b> [*] 7");
+        ProfilesPageWorld world({{name.toStdString(), "<h1>Huge</h1>", 0}});
+        QCOMPARE(column(world.page->AutoList()), QStringList{name});
+        QCOMPARE(column(world.page->AutoList(), 1), QStringList{QStringLiteral("<h1>Huge</h1>")});
+        world.choose(world.page->AutoList(), name);
+        QString shownTitle;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            shownTitle = sheet.windowHandle()->title();
+            QTest::mouseClick(&sheet.CancelButton(), Qt::LeftButton);
+        });
+        world.menuCommand(CMainProfile::kEditCommand);
+        QCOMPARE(shownTitle, QStringLiteral("Profile Configuration: ") + name);
     }
 
     void refusedConnectShowsMessage120AndClearsTheCurrentProfile() {

@@ -1,10 +1,12 @@
 // The available-networks window against the simulated adapter's default radio world: views,
 // columns and sorting, the associated row, connecting (with the key prompt for a WEP network),
-// the persisted view and the scan's progress.
+// the persisted view, the scan's progress and names that look like markup.
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMovie>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
@@ -12,12 +14,15 @@
 #include <functional>
 #include <utility>
 
+#include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileSec.h"
 #include "GuiHarness.h"
 #include "MainWindowPort.h"
+#include "MessageBoxService.h"
 #include "PelmoraDlg.h"
 #include "ProfileMngr.h"
+#include "ScanTableWriter.h"
 #include "SiteList.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -45,7 +50,8 @@ private:
 
 struct SiteWorld {
     explicit SiteWorld(std::vector<guitest::SeedProfile> profiles = {},
-                       std::vector<std::string> simArgs = {}) {
+                       std::vector<std::string> simArgs = {}, GuiHarness::Options options = {})
+        : harness(options) {
         guitest::seedProfiles(harness.store(), profiles);
         sim = std::make_unique<SimProcess>(
             harness.adapterDir(), simArgs, std::vector<std::string>{kSimName},
@@ -343,6 +349,70 @@ private Q_SLOTS:
         select(site, shown);
         QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
         QCOMPARE(world.profilesOf(evil).size(), size_t(1));
+    }
+
+    // A name that looks like markup is text wherever the window shows it: its row, the row's tool
+    // tips and the message box that quotes it.
+    void aNetworkNameThatLooksLikeMarkupIsShownAsWritten() {
+        const QString name = QStringLiteral("<h1>Huge</h1><a href=x>Lnk</a>");
+        testsupport::TempDir air;
+        std::ofstream(air.file("air.json"))
+            << "{\"timing\": {\"scanSeconds\": 0.5, \"associationSeconds\": 0.1}, \"cells\": "
+               "[{\"ssid\": \"<h1>Huge</h1><a href=x>Lnk</a>\", \"bssid\": \"00:1B:2C:11:00:06\", "
+               "\"channel\": 6, \"signalDbm\": -50, \"security\": \"tkip\"}]}";
+        MessageBoxService boxes;
+        GuiHarness::Options options;
+        options.messages = &boxes;
+        SiteWorld world({}, {"--scenario", air.file("air.json")}, options);
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        boxes.setParentWindow(&site);
+        // A refresh of the main tick, which gives the rows their signal tips.
+        SiteOnlyWindow window(site);
+        world.harness.app().m_refreshPending = true;
+        world.harness.app().OnMainTick(&window);
+        QCOMPARE(columnTexts(site.List(), CSiteList::kNetworkNameColumn), QStringList{name});
+        QTreeWidgetItem* row = site.List().topLevelItem(0);
+        QVERIFY(!row->toolTip(0).isEmpty());
+        for (int column = 0; column < site.List().columnCount(); ++column) {
+            QVERIFY2(!Qt::mightBeRichText(row->toolTip(column)), qPrintable(row->toolTip(column)));
+        }
+
+        select(site, name);
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        guitest::whenModalOpens<QMessageBox>([&](QMessageBox& box) {
+            format = box.textFormat();
+            text = box.text();
+            box.accept();
+        });
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(text.startsWith(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(text));
+    }
+
+    // A network name need not be UTF-8: each row keeps its key as bytes, so the window finds
+    // the station the row shows.
+    void aRowFindsItsStationWhenTheNameIsNotUtf8() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        testsupport::ScanEntrySpec latin1;
+        latin1.ssid = "Caf\xE9";
+        latin1.channel = 6;
+        OidRequest table{};
+        testsupport::ScanTableWriter().accessPoint(latin1).writeInto(table);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&table);
+        driver->scriptCode(VAR_SCAN_LIST,
+                           testsupport::CodeScript::replying(
+                               {{8, std::vector<uint8_t>(bytes + 8, bytes + sizeof table)}}));
+        QVERIFY(harness.app().Start());
+        CStationMngr& stations = *harness.app().Stations();
+        stations.RefreshStations();
+        QCOMPARE(stations.GetCount(), 1);
+        const CStation& station = *stations.Stations().begin()->second;
+        QCOMPARE(station.NetName, std::string("Caf\xE9"));
+        CViewSite site(harness.app(), nullptr);
+        QCOMPARE(site.RowKey(0), CSiteList(stations, harness.app().Preferences()).RowKey(station));
     }
 
     void wepNetworkWithoutAKeyAsksForItAndCancelConnectsNothing() {

@@ -1,5 +1,6 @@
 // The tray: its icon for each state of the link, its menu's items, the desktop notifications a
-// fake notification service receives on a private session bus, and the desktop preferences.
+// fake notification service receives on a private session bus (escaped as its capabilities
+// ask), and the desktop preferences.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "GuiResources.h"
 #include "PelmoraDlg.h"
 #include "Prefs.h"
+#include "StationMngr.h"
 #include "TrayMenu.h"
 #include "TrayStateIcons.h"
 #include "ViewSite.h"
@@ -98,8 +101,11 @@ public:
         QString body;
     };
     QList<Received> received;
+    // What GetCapabilities reports: with "body-markup" the server reads the body as markup.
+    QStringList capabilities;
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& app, uint replaces, const QString& /*icon*/, const QString& summary,
                 const QString& body, const QStringList& /*actions*/, const QVariantMap& /*hints*/,
                 int /*timeout*/) {
@@ -211,7 +217,10 @@ private Q_SLOTS:
         m_serviceBus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
     }
-    void init() { m_service.received.clear(); }
+    void init() {
+        m_service.received.clear();
+        m_service.capabilities = QStringList{QStringLiteral("body")};
+    }
 
     void iconTellsTheState_data() {
         QTest::addColumn<bool>("adapter");
@@ -450,6 +459,44 @@ private Q_SLOTS:
         QCOMPARE(bodies(), (QStringList{QStringLiteral("Disconnected"),
                                         QStringLiteral("Connected to Harbour"),
                                         QStringLiteral("Disconnected"), probeBody()}));
+    }
+
+    // A network's name reaches the desktop as written: escaped for a server that reads the body
+    // as markup, as it is for one that shows text; and the tray's tip, which names it too, is
+    // never read as markup.
+    void aNetworkNameReachesTheDesktopAsWritten_data() {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("server reads markup")
+            << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
+            << QStringLiteral(
+                   "Connected to &lt;h1&gt;Huge&lt;/h1&gt;&amp;&lt;a href=x&gt;Lnk&lt;/a&gt;");
+        QTest::newRow("server shows text")
+            << QStringList{QStringLiteral("body")}
+            << QStringLiteral("Connected to <h1>Huge</h1>&<a href=x>Lnk</a>");
+    }
+
+    void aNetworkNameReachesTheDesktopAsWritten() {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, body);
+        const QString name = QStringLiteral("<h1>Huge</h1>&<a href=x>Lnk</a>");
+        m_service.capabilities = capabilities;
+        TrayRig rig;
+        rig.start();
+        QSignalSpy answered(&rig.window->notifier(), &DesktopNotifier::answered);
+        rig.look();
+        ScriptedAssociation association;
+        association.ssid = name.toStdString();
+        guitest::scriptAssociation(*rig.driver, association);
+        rig.look();
+        rig.look();
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(m_service.received.size(), 1);
+        QCOMPARE(m_service.received[0].body, body);
+        // The tip the poller's reading gives.
+        QTRY_VERIFY2(rig.window->trayIcon().tip().endsWith(name),
+                     qPrintable(rig.window->trayIcon().tip()));
+        QVERIFY(!Qt::mightBeRichText(rig.window->trayIcon().tip()));
     }
 
     void noNotificationsWhenTurnedOff() {

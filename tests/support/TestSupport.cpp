@@ -214,6 +214,16 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+std::vector<std::string> shellWithFileSizeLimit(int blocks, const std::string& program,
+                                                const std::vector<std::string>& args) {
+    // POSIX counts `ulimit -f` in 512-byte blocks; exec leaves the program in the shell's place,
+    // so its status is the program's own.
+    std::vector<std::string> shellArgs = {
+        "-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\" \"$@\"", program};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return shellArgs;
+}
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& extraEnv,
                       const std::string& outFile, const std::string& errFile,

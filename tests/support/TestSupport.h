@@ -93,6 +93,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                       const std::string& outFile, const std::string& errFile,
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// The arguments for /bin/sh to run `program` with `args` under a file size limit (`ulimit -f`)
+// of `blocks` times 512 bytes: a write past it raises SIGXFSZ, or fails with EFBIG where the
+// program ignores that signal.
+std::vector<std::string> shellWithFileSizeLimit(int blocks, const std::string& program,
+                                                const std::vector<std::string>& args);
+
 // tarvelo-adapter-sim registering adapters in `adapterDir`, ready once every socket accepts.
 class SimProcess {
 public:

@@ -71,8 +71,20 @@ int CIoctl_if::listAdapters(std::vector<AdapterEntry>& entries) {
     return static_cast<int>(list.size());
 }
 
+bool CIoctl_if::adapterNameAt(uint32_t index, std::string& name) {
+    if (!m_walkIndex || index != *m_walkIndex + 1) {
+        m_walk.clear();
+        listAdapters(m_walk);
+    }
+    m_walkIndex = index;
+    if (index >= m_walk.size()) {
+        return false;
+    }
+    name = m_walk[index].adapterName;
+    return true;
+}
+
 bool CIoctl_if::connect(const std::string& adapterName) {
-    enumerateAdapters();
     const std::string& prefix = m_state.devicePrefix;
     // A search, or the name of the open adapter, keeps it; another name switches to that one.
     if (isOpen()) {
@@ -88,7 +100,10 @@ bool CIoctl_if::connect(const std::string& adapterName) {
             return true;
         }
     } else {
-        // A copy: the check's own request may walk the registry again.
+        // Only a search needs the registry: a named connect opening each adapter in turn stays
+        // one open per name, not one listing per name. A copy: the check's own request may walk
+        // the registry again.
+        enumerateAdapters();
         const auto candidates = m_state.adapterList;
         for (const auto& record : candidates) {
             m_deviceName = prefix + fieldText(record.adapterName);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
 
     int enumerateAdapters();
     int listAdapters(std::vector<AdapterEntry>& entries);
+    // The name of registered adapter `index`; false past the last. Index 0 lists the registry
+    // afresh and each following index reads that listing, so that a walk over the indexes lists
+    // once (not once per index) and sees one state of the folder; any other index lists afresh.
+    bool adapterNameAt(uint32_t index, std::string& name);
     // Empty name: keeps an open adapter, else opens the first that answers the check. A name:
     // keeps that adapter when it is the open one, else closes the open one and opens it.
     // True when an adapter is open afterwards.
@@ -59,5 +64,7 @@ private:
     AdapterAccessState& m_state;
     W32N_HANDLE m_handle = W32N_INVALID_HANDLE;
     std::string m_deviceName;
+    std::vector<AdapterEntry> m_walk;
+    std::optional<uint32_t> m_walkIndex;
     std::unique_ptr<uint8_t[]> m_requestFrame;
 };

@@ -72,12 +72,10 @@ int mivo_exec_oid(OidRequest* request) {
 const char* mivo_get_connection(uint32_t index) {
     return runExport("mivo_get_connection", static_cast<const char*>(nullptr),
                      [&]() -> const char* {
-                         std::vector<AdapterEntry> entries;
-                         CHalvoxCore::instance().link().listAdapters(entries);
-                         if (index >= entries.size()) {
+                         std::string name;
+                         if (!CHalvoxCore::instance().link().adapterNameAt(index, name)) {
                              return nullptr;
                          }
-                         const std::string& name = entries[index].adapterName;
                          size_t length = std::min(name.size(), kNameBufferSize - 1);
                          std::memcpy(g_nameBuffer, name.data(), length);
                          g_nameBuffer[length] = '\0';

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "platform/PrintableText.h"
+#include "wire/AdapterPeer.h"
 #include "wire/SocketIo.h"
 #include "wire/WireFrame.h"
 
@@ -53,6 +55,21 @@ int connectBefore(int fd, const sockaddr_un& address, wire::Deadline deadline) {
     }
 }
 
+// The listener's user is this user or root; else the refusal goes to the debug output.
+bool driverTrusted(int fd, const std::string& path) {
+    std::optional<uid_t> peer = wire::peerUser(fd);
+    if (!peer) {
+        platform::debugPrintf("\nW32N50: the adapter socket %s is not used: its driver is unknown",
+                              platform::printableText(path).c_str());
+        return false;
+    }
+    if (!wire::isTrustedUser(*peer)) {
+        platform::debugPrintf("\nW32N50: %s", wire::socketRefusalText(path, *peer).c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ReplyVerdict checkReplyHeader(const std::optional<wire::ReplyHeader>& header,
@@ -69,12 +86,14 @@ ReplyVerdict checkReplyHeader(const std::optional<wire::ReplyHeader>& header,
     return ReplyVerdict::Accepted;
 }
 
-std::shared_ptr<AdapterConnection> AdapterConnection::open(const std::string& adapterName) {
-    std::string path = wire::adapterDirectory() + "/" + adapterName + ".sock";
+std::shared_ptr<AdapterConnection> AdapterConnection::open(const wire::AdapterFolder& folder,
+                                                           const std::string& adapterName) {
+    std::string path = folder.path() + "/" + adapterName + ".sock";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
-        platform::debugPrintf("\nW32N50: adapter path too long: %s", path.c_str());
+        platform::debugPrintf("\nW32N50: adapter path too long: %s",
+                              platform::printableText(path).c_str());
         return nullptr;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -85,8 +104,13 @@ std::shared_ptr<AdapterConnection> AdapterConnection::open(const std::string& ad
     }
     auto deadline = Clock::now() + std::chrono::milliseconds(wire::requestTimeoutMs());
     if (int error = connectBefore(fd, address, deadline); error != 0) {
-        platform::debugPrintf("\nW32N50: cannot connect to %s: %s", path.c_str(),
-                              std::strerror(error));
+        platform::debugPrintf("\nW32N50: cannot connect to %s: %s",
+                              platform::printableText(path).c_str(), std::strerror(error));
+        ::close(fd);
+        return nullptr;
+    }
+    // Whoever listens receives every request, WEP keys among them: checked before the first.
+    if (!driverTrusted(fd, path)) {
         ::close(fd);
         return nullptr;
     }
@@ -94,29 +118,29 @@ std::shared_ptr<AdapterConnection> AdapterConnection::open(const std::string& ad
 }
 
 AdapterConnection::~AdapterConnection() {
-    ::close(fd_);
+    ::close(m_fd);
 }
 
 void AdapterConnection::shutdown() {
-    ::shutdown(fd_, SHUT_RDWR);
+    ::shutdown(m_fd, SHUT_RDWR);
 }
 
 std::optional<uint32_t> AdapterConnection::exchange(uint32_t requestType, uint32_t oid,
                                                     uint8_t* buffer, uint32_t length) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (broken_ || length > wire::kMaxBufferLength || (buffer == nullptr && length > 0)) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_broken || length > wire::kMaxBufferLength || (buffer == nullptr && length > 0)) {
         return std::nullopt;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(wire::requestTimeoutMs());
     // Any early return leaves the stream out of step with the driver.
-    broken_ = true;
+    m_broken = true;
 
     std::vector<uint8_t> request = wire::encodeRequest({requestType, oid, length}, buffer);
-    if (!wire::sendAll(fd_, request.data(), request.size(), deadline)) {
+    if (!wire::sendAll(m_fd, request.data(), request.size(), deadline)) {
         return std::nullopt;
     }
     uint8_t replyHeader[wire::kHeaderSize];
-    if (!wire::receiveAll(fd_, replyHeader, sizeof replyHeader, deadline)) {
+    if (!wire::receiveAll(m_fd, replyHeader, sizeof replyHeader, deadline)) {
         return std::nullopt;
     }
     auto header = wire::decodeReplyHeader(replyHeader);
@@ -125,10 +149,10 @@ std::optional<uint32_t> AdapterConnection::exchange(uint32_t requestType, uint32
         return std::nullopt;
     }
     std::vector<uint8_t> payload(header->bytesWritten);
-    if (!wire::receiveAll(fd_, payload.data(), payload.size(), deadline)) {
+    if (!wire::receiveAll(m_fd, payload.data(), payload.size(), deadline)) {
         return std::nullopt;
     }
-    broken_ = false;
+    m_broken = false;
     if (verdict == ReplyVerdict::DriverFailure) {
         return std::nullopt;
     }

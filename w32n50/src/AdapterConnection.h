@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "wire/AdapterFolder.h"
 #include "wire/AdapterWire.h"
 
 namespace w32n50 {
@@ -17,8 +18,10 @@ ReplyVerdict checkReplyHeader(const std::optional<wire::ReplyHeader>& header,
 
 class AdapterConnection {
 public:
-    // Connects to NAME.sock within the wire time-out; null when that fails.
-    static std::shared_ptr<AdapterConnection> open(const std::string& adapterName);
+    // Connects to NAME.sock of the accepted `folder` within the wire time-out; null when that
+    // fails or the driver listening there is neither this user's nor root's.
+    static std::shared_ptr<AdapterConnection> open(const wire::AdapterFolder& folder,
+                                                   const std::string& adapterName);
     ~AdapterConnection();
     AdapterConnection(const AdapterConnection&) = delete;
     AdapterConnection& operator=(const AdapterConnection&) = delete;
@@ -31,11 +34,11 @@ public:
     void shutdown();
 
 private:
-    explicit AdapterConnection(int fd) : fd_(fd) {}
+    explicit AdapterConnection(int fd) : m_fd(fd) {}
 
-    std::mutex mutex_;
-    int fd_;
-    bool broken_ = false;
+    std::mutex m_mutex;
+    int m_fd;
+    bool m_broken = false;
 };
 
 }  // namespace w32n50

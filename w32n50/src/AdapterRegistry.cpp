@@ -1,23 +1,29 @@
 #include "AdapterRegistry.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstring>
 
+#include "RegistryWalk.h"
+#include "platform/DebugOutput.h"
 #include "wire/AdapterWire.h"
 
 namespace w32n50 {
 namespace {
 
-constexpr std::string_view kSocketSuffix = ".sock";
 constexpr size_t kInfoReadLimit = 4096;
 
+RegistryWalk& registryWalk() {
+    // Never destroyed: a library's unload hook may still walk the registry after static
+    // destructors have run.
+    static auto* walk =
+        new RegistryWalk([](const wire::AdapterFolder& folder) { return folder.list(); });
+    return *walk;
+}
+
 // Up to kInfoReadLimit bytes of NAME.info; an absent file reads as empty.
-std::string readInfoFile(const std::string& name) {
-    std::string path = wire::adapterDirectory() + "/" + name + ".info";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+std::string readInfoFile(const wire::AdapterFolder& folder, const std::string& name) {
+    int fd = folder.openFile(name + ".info");
     if (fd < 0) {
         return {};
     }
@@ -38,38 +44,28 @@ void copyField(std::string_view text, char (&field)[W32N_FIELD_LENGTH]) {
 
 }  // namespace
 
-std::vector<std::string> registeredAdapterNames() {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(wire::adapterDirectory().c_str());
-    if (dir == nullptr) {
-        return names;
+bool folderAccepted(const wire::AdapterFolder& folder) {
+    if (folder.trusted()) {
+        return true;
     }
-    while (dirent* entry = ::readdir(dir)) {
-        std::string_view file(entry->d_name);
-        if (file.size() <= kSocketSuffix.size() || !file.ends_with(kSocketSuffix)) {
-            continue;
-        }
-        std::string_view name = file.substr(0, file.size() - kSocketSuffix.size());
-        if (wire::isValidAdapterName(name)) {
-            names.emplace_back(name);
-        }
+    if (std::string why = folder.refusalText(); !why.empty()) {
+        platform::debugPrintf("\nW32N50: %s", why.c_str());
     }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return false;
 }
 
-std::optional<std::string> adapterAfter(const std::string& previous) {
-    for (const std::string& name : registeredAdapterNames()) {
-        if (previous.empty() || name > previous) {
-            return name;
-        }
-    }
-    return std::nullopt;
+std::optional<std::string> firstAdapter(const wire::AdapterFolder& folder) {
+    return registryWalk().first(folder);
 }
 
-void fillRegistryRecord(const std::string& name, W32N_ADAPTER_REGISTRY_INFO& record) {
-    std::string info = readInfoFile(name);
+std::optional<std::string> adapterAfter(const wire::AdapterFolder& folder,
+                                        const std::string& previous) {
+    return registryWalk().after(folder, previous);
+}
+
+void fillRegistryRecord(const wire::AdapterFolder& folder, const std::string& name,
+                        W32N_ADAPTER_REGISTRY_INFO& record) {
+    std::string info = readInfoFile(folder, name);
     size_t firstEnd = info.find('\n');
     std::string_view first = std::string_view(info).substr(0, firstEnd);
     std::string_view second;

@@ -35,11 +35,12 @@ std::shared_ptr<w32n50::AdapterConnection> lookUp(W32N_HANDLE handle) {
     return found == table.open.end() ? nullptr : found->second;
 }
 
-uint32_t fillWith(const std::optional<std::string>& name, W32N_ADAPTER_REGISTRY_INFO* info) {
+uint32_t fillWith(const wire::AdapterFolder& folder, const std::optional<std::string>& name,
+                  W32N_ADAPTER_REGISTRY_INFO* info) {
     if (!name) {
         return 1;
     }
-    w32n50::fillRegistryRecord(*name, *info);
+    w32n50::fillRegistryRecord(folder, *name, *info);
     return 0;
 }
 
@@ -55,7 +56,11 @@ uint32_t W32N_GetFirstAdapterRegistryInfo(W32N_ADAPTER_REGISTRY_INFO* info) {
     if (info == nullptr) {
         return 1;
     }
-    return fillWith(w32n50::adapterAfter(std::string()), info);
+    wire::AdapterFolder folder(wire::adapterDirectory());
+    if (!w32n50::folderAccepted(folder)) {
+        return 1;
+    }
+    return fillWith(folder, w32n50::firstAdapter(folder), info);
 }
 
 uint32_t W32N_GetNextAdapterRegistryInfo(W32N_ADAPTER_REGISTRY_INFO* info) {
@@ -66,7 +71,11 @@ uint32_t W32N_GetNextAdapterRegistryInfo(W32N_ADAPTER_REGISTRY_INFO* info) {
     if (previous.empty()) {
         return 1;
     }
-    return fillWith(w32n50::adapterAfter(previous), info);
+    wire::AdapterFolder folder(wire::adapterDirectory());
+    if (!w32n50::folderAccepted(folder)) {
+        return 1;
+    }
+    return fillWith(folder, w32n50::adapterAfter(folder, previous), info);
 }
 
 W32N_HANDLE W32N_OpenAdapterA(const char* deviceName) {
@@ -82,7 +91,11 @@ W32N_HANDLE W32N_OpenAdapterA(const char* deviceName) {
     if (!wire::isValidAdapterName(name)) {
         return W32N_INVALID_HANDLE;
     }
-    auto connection = w32n50::AdapterConnection::open(name);
+    wire::AdapterFolder folder(wire::adapterDirectory());
+    if (!w32n50::folderAccepted(folder)) {
+        return W32N_INVALID_HANDLE;
+    }
+    auto connection = w32n50::AdapterConnection::open(folder, name);
     if (!connection) {
         return W32N_INVALID_HANDLE;
     }

@@ -26,7 +26,9 @@ std::vector<const ProgramDef*> allPrograms();
 const ProgramDef* findProgram(const std::string& name);
 
 // "no adapter found in FOLDER; start the simulated adapter with ...": the folder searched and
-// how to get an adapter there, to follow "PROGRAM: ".
+// how to get an adapter there, to follow "PROGRAM: ". Says why the library refused the folder
+// (its owner, or that others may write it) or a socket in it (its driver's user), and when a
+// listing stopped at its bound.
 std::string noAdapterText();
 
 }  // namespace cmdline

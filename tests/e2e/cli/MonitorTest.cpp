@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -192,6 +193,21 @@ TEST_F(TarveloMonitor, FollowsConnectRoamUnplugAndReplugInOrder) {
     monitor->signal(SIGINT);
     EXPECT_EQ(monitor->wait(5s), 0);
     expectEveryLineDocumented();
+}
+
+// Past the file size limit its lines go nowhere: it ends and says why, rather than watching on
+// in silence (or being killed by SIGXFSZ without a word).
+TEST_F(TarveloMonitor, AnOutputPastTheFileSizeLimitEndsItWithTheReason) {
+    std::string out = work.file("full.out");
+    std::ofstream(out) << std::string(512, '.');  // at the limit of one 512-byte block
+    ChildProcess limited("/bin/sh",
+                         {"-c", "ulimit -f 1 && exec \"$0\" monitor >>\"$1\"",
+                          testsupport::binDir() + "/tarvelo", out},
+                         environment(), "", work.file("limited.err"));
+    EXPECT_EQ(limited.wait(kEventWait), 1) << testsupport::readFile(work.file("limited.err"));
+    EXPECT_EQ(testsupport::readFile(work.file("limited.err")),
+              "tarvelo: cannot write the output: File too large\n")
+        << "said once";
 }
 
 TEST_F(TarveloMonitor, PlainLinesStartWithTheTime) {

@@ -1,6 +1,7 @@
 // tarvelo's pages, its JSON outputs against their documentation, and its usage errors.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -125,6 +126,43 @@ TEST_F(TarveloCli, SignalUnitLeavesTheTypedStatusAlone) {
             EXPECT_EQ(status, first) << c.unit;
         }
     }
+}
+
+// A NUL is part of a network name: "AB\0CD" is a network apart from "AB", kept whole in JSON
+// and shown escaped in the table.
+TEST_F(TarveloCli, ANameWithANulIsANetworkOfItsOwnShownEscaped) {
+    std::ofstream(work.file("air.json")) << R"({"timing": {"scanSeconds": 0.5}, "cells": [
+             {"ssid": "AB\u0000CD", "bssid": "00:1B:2C:11:00:01", "channel": 6, "signalDbm": -50},
+             {"ssid": "AB", "bssid": "00:1B:2C:11:00:02", "channel": 6, "signalDbm": -60}]})";
+    sim.reset();
+    sim = std::make_unique<testsupport::SimProcess>(
+        adapters.path(), std::vector<std::string>{"--scenario", work.file("air.json")},
+        std::vector<std::string>{clitest::kAdapter});
+    ASSERT_TRUE(sim->ready());
+
+    const std::string withNul("AB\0CD", 5);
+    json rows = scanRows({"--view", "net"});
+    ASSERT_EQ(withSsid(rows, withNul).size(), 1u) << rows.dump();
+    EXPECT_EQ(withSsid(rows, withNul)[0]["bssid"], "00:1b:2c:11:00:01");
+    ASSERT_EQ(withSsid(rows, "AB").size(), 1u) << rows.dump();
+    EXPECT_EQ(withSsid(rows, "AB")[0]["bssid"], "00:1b:2c:11:00:02");
+    CliRun table = run({"scan", "--view", "net", "--sort", "name"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("  AB  "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("  AB\\x00CD  "), std::string::npos) << table.out;
+}
+
+// Output lost past the file size limit is a failure with its reason, not a silent success.
+TEST_F(TarveloCli, OutputPastTheFileSizeLimitFailsWithTheReason) {
+    std::string out = work.file("full.out");
+    std::ofstream(out) << std::string(512, '.');  // at the limit of one 512-byte block
+    CliRun result = runProgram("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" status >>\"$1\"",
+                                           testsupport::binDir() + "/tarvelo", out});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("tarvelo: cannot write the output: File too large"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(run({"status"}).status, 0) << "the same command without the limit";
 }
 
 TEST_F(TarveloCli, UsageErrorsAndHelp) {

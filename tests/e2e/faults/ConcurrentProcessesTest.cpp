@@ -159,27 +159,37 @@ TEST_F(ConcurrentProcesses, RepliesFromProcessesSideBySideMatchTheAdapter) {
     for (const char* name : {"status-a", "status-b", "stats"}) {
         EXPECT_EQ(testsupport::readFile(work.file(std::string(name) + ".out")), "") << name;
     }
+    // A value read from the driver must be there; the network's rate comes from the scan
+    // results, which a scan pelmora runs meanwhile may hold back, so it may be unknown (null).
     for (const char* name : {"status-a", "status-b"}) {
+        int round = 0;
         for (const json& reply : replies(name, kRounds)) {
+            SCOPED_TRACE(std::string(name) + " reply " + std::to_string(++round) + ": " +
+                         reply.dump());
             if (reply.is_discarded()) {
                 continue;
             }
             // harbour-1, the strongest station of the network, is on channel 1.
-            EXPECT_EQ(reply.value("ssid", ""), "Harbour") << reply.dump();
-            EXPECT_EQ(reply.value("associated", false), true) << reply.dump();
-            EXPECT_EQ(reply.value("channel", 0), 1) << reply.dump();
-            EXPECT_EQ(reply.value("phy", ""), "802.11g") << reply.dump();
-            EXPECT_EQ(reply.value("mode", ""), "infrastructure") << reply.dump();
-            EXPECT_EQ(reply.value("maxRateMbps", 0), 54) << reply.dump();
-            EXPECT_EQ(reply.value("security", ""), "none") << reply.dump();
+            EXPECT_EQ(reply.value("ssid", json()), "Harbour");
+            EXPECT_EQ(reply.value("associated", json()), true);
+            EXPECT_EQ(reply.value("channel", json()), 1);
+            EXPECT_EQ(reply.value("phy", json()), "802.11g");
+            EXPECT_EQ(reply.value("mode", json()), "infrastructure");
+            EXPECT_EQ(reply.value("maxRateMbps", json()), 54);
+            EXPECT_EQ(reply.value("security", json()), "none");
+            EXPECT_TRUE(reply.value("networkRateMbps", json()).is_null() ||
+                        reply.value("networkRateMbps", json()) == 54);
         }
     }
+    int round = 0;
     for (const json& reply : replies("stats", kRounds)) {
+        SCOPED_TRACE("stats reply " + std::to_string(++round) + ": " + reply.dump());
         if (reply.is_discarded()) {
             continue;
         }
-        EXPECT_EQ(reply.value("associated", false), true) << reply.dump();
-        EXPECT_EQ(reply.value("networkRateMbps", 0), 54) << reply.dump();
+        EXPECT_EQ(reply.value("associated", json()), true);
+        EXPECT_TRUE(reply.value("networkRateMbps", json()).is_null() ||
+                    reply.value("networkRateMbps", json()) == 54);
     }
     // The reading commands left the profile the connection made.
     EXPECT_EQ(profileNames().size(), 1u);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,48 @@ INSTANTIATE_TEST_SUITE_P(EachFaultAndChange, UnwritableStore,
                              return std::string(std::get<0>(test.param).name) + "_" +
                                     std::get<1>(test.param).name;
                          });
+
+// Under a file size limit smaller than the store, a save fails and says why (EFBIG): the
+// program is not killed by SIGXFSZ, and the store and its folder stay as they were.
+class FileSizeLimit : public StoreFixture, public ::testing::TestWithParam<Change> {};
+
+TEST_P(FileSizeLimit, TheSaveFailsWithItsReasonAndTheStoreStaysWhole) {
+    constexpr int kLimitBlocks = 2;  // 1 KiB
+    auto storeSize = [&] {
+        std::error_code error;
+        uintmax_t size = fs::file_size(storeFile(), error);
+        return error ? 0 : size;
+    };
+    for (int i = 0; i < 40 && storeSize() <= 4 * 1024; ++i) {
+        ASSERT_EQ(run({"profiles", "add", "--name", "Filler " + std::to_string(i), "--ssid",
+                       "Filler network " + std::to_string(i)})
+                      .status,
+                  0);
+    }
+    ASSERT_GT(storeSize(), 4u * 1024) << "the store must outgrow the limit";
+    std::string stored = testsupport::readFile(storeFile());
+
+    ProgramRun failed = testsupport::runProgram(
+        "/bin/sh",
+        testsupport::shellWithFileSizeLimit(kLimitBlocks, testsupport::binDir() + "/tarvelo",
+                                            GetParam().args),
+        environment(), work.file("limited.out"), work.file("limited.err"));
+    EXPECT_EQ(failed.status, 1) << "128 + SIGXFSZ is " << 128 + SIGXFSZ << "\n" << failed.err;
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("could not be saved"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("File too large"), std::string::npos) << failed.err;
+
+    EXPECT_EQ(testsupport::readFile(storeFile()), stored);
+    EXPECT_EQ(storeMode(), 0600u);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    EXPECT_EQ(run(GetParam().args).status, 0) << "the same change without the limit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FileSizeLimit,
+    ::testing::Values(Change{"ProfilesAdd", {"profiles", "add", "--name", "New", "--ssid", "New"}},
+                      Change{"PrefsSet", {"prefs", "set", "interval", "20"}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 class TwoWriters : public StoreFixture, public ::testing::Test {};
 

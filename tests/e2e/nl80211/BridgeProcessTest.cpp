@@ -33,13 +33,14 @@ protected:
     std::string bridgePath() const { return testsupport::binDir() + "/tarvelo-adapter-nl80211"; }
 
     // The bridge on the generated replay, ready once its socket accepts.
-    bool startBridge() {
+    bool startBridge() { return startBridgeAs(bridgePath(), {"--replay", NL80211_REPLAY}); }
+    // The same, through `program` (a shell that sets a limit first, say).
+    bool startBridgeAs(const std::string& program, const std::vector<std::string>& args) {
         // Its debug output names each variable the first time it is asked for.
         auto bridgeEnvironment = environment();
         bridgeEnvironment["TARVELO_DEBUG"] = "1";
-        bridge = std::make_unique<ChildProcess>(
-            bridgePath(), std::vector<std::string>{"--replay", NL80211_REPLAY}, bridgeEnvironment,
-            work.file("bridge.out"), work.file("bridge.err"));
+        bridge = std::make_unique<ChildProcess>(program, args, bridgeEnvironment,
+                                                work.file("bridge.out"), work.file("bridge.err"));
         std::string socket = adapters.file(std::string(kAdapter) + ".sock");
         return testsupport::waitUntil(
                    [&] { return !bridge->running() || testsupport::unixSocketAccepts(socket); }) &&
@@ -154,6 +155,34 @@ TEST_F(BridgeProcess, AnUnreadableRecordingIsAUsageError) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+}
+
+// The recording would hold the card's whole conversation: it never replaces a file, nor writes
+// through a link.
+TEST_F(BridgeProcess, ARecordFileThatExistsOrIsALinkIsRefused) {
+    std::string existing = work.file("old.rec");
+    std::ofstream(existing) << "an older recording";
+    std::string link = work.file("link.rec");
+    ASSERT_EQ(::symlink(work.file("elsewhere").c_str(), link.c_str()), 0);
+    for (const std::string& path : {existing, link}) {
+        ProgramRun result = run(bridgePath(), {"--record", path});
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find("cannot record to " + path + ": "), std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(testsupport::readFile(existing), "an older recording");
+    EXPECT_FALSE(std::filesystem::exists(work.file("elsewhere")));
+}
+
+// Past a file size limit the adapter's info file cannot be written: the bridge still serves the
+// card instead of being killed by the signal such a write raises.
+TEST_F(BridgeProcess, AFileSizeLimitLeavesTheBridgeServing) {
+    ASSERT_TRUE(startBridgeAs("/bin/sh", testsupport::shellWithFileSizeLimit(
+                                             0, bridgePath(), {"--replay", NL80211_REPLAY})))
+        << "the bridge ended with status " << bridge->wait();
+    EXPECT_EQ(tarveloJson({"status", "--json"})["adapter"], kAdapter);
+    bridge->signal(SIGTERM);
+    EXPECT_EQ(bridge->wait(), 0);
 }
 
 }  // namespace

@@ -64,6 +64,19 @@ TEST_F(Torvane, SearchSkipsTheAdapterThatDoesNotAnswerTheCheck) {
     EXPECT_EQ(mivo_get_connection(0xFFFFFFFFu), nullptr);
 }
 
+// A walk over the indexes reads one listing, taken at index 0: in a folder of many stale
+// sockets a listing per index made every walk quadratic.
+TEST_F(Torvane, AWalkOverTheIndexesReadsTheListingTakenAtIndexZero) {
+    FakeDriver b(dir.path(), "B", FakeReply::Normal);
+    FakeDriver c(dir.path(), "C", FakeReply::Normal);
+    EXPECT_STREQ(mivo_get_connection(0), "B");
+    FakeDriver a(dir.path(), "A", FakeReply::Normal);
+    EXPECT_STREQ(mivo_get_connection(1), "C") << "the walk goes on in the listing it started";
+    EXPECT_EQ(mivo_get_connection(2), nullptr);
+    EXPECT_STREQ(mivo_get_connection(0), "A") << "a new walk lists afresh";
+    EXPECT_STREQ(mivo_get_connection(2), "C") << "an index out of turn lists afresh";
+}
+
 TEST_F(Torvane, NamedConnectSendsNoCheckAndAFailedRequestReopensBySearch) {
     SimProcess sim(dir.path(), {"--no-private", "A", "B"}, {"A", "B"});
     ASSERT_TRUE(sim.ready());

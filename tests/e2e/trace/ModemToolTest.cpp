@@ -73,6 +73,22 @@ TEST_F(ModemTool, PeeksPokesAndMovesEepromBytes) {
     EXPECT_EQ(platform::loadLe32(driver.requests().back().data() + kData + 512), 3u);
 }
 
+// Past a file size limit the dump fails with its reason instead of killing the tool.
+TEST_F(ModemTool, AnOutputPastTheFileSizeLimitIsAnError) {
+    ScriptedDriver driver(adapters.path(), "adapter");
+    testsupport::ChildProcess tool(
+        "/bin/sh",
+        testsupport::shellWithFileSizeLimit(
+            2, testsupport::binDir() + "/tarvelo-modem",
+            {"eeprom-read", "0", "4096", "--out", work.file("eeprom.bin")}),
+        {{"W32N50_ADAPTERS", adapters.path()}, {"W32N50_TIMEOUT_MS", "2000"}},
+        work.file("stdout.txt"), work.file("stderr.txt"));
+    EXPECT_EQ(tool.wait(), 1) << errors();
+    EXPECT_NE(errors().find("cannot write '" + work.file("eeprom.bin") + "': File too large"),
+              std::string::npos)
+        << errors();
+}
+
 TEST_F(ModemTool, RefusesLengthsAboveTheAreasWithoutSending) {
     ScriptedDriver driver(adapters.path(), "adapter");
     EXPECT_EQ(run({"eeprom-read", "0", "10241"}), 2);

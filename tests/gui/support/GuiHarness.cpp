@@ -107,7 +107,8 @@ GuiHarness::~GuiHarness() {
 }
 
 CPelmoraApp::Services GuiHarness::services() {
-    CPelmoraApp::Services services{m_library, m_store, m_protector, m_messages, {}};
+    MessageService& messages = m_options.messages != nullptr ? *m_options.messages : m_messages;
+    CPelmoraApp::Services services{m_library, m_store, m_protector, messages, {}};
     services.pollTiming = m_options.pollTiming;
     services.runPoller = m_options.runPoller;
     services.scanAtStart = false;

@@ -91,6 +91,9 @@ public:
     struct Options {
         bool runPoller = false;
         CPoll::Timing pollTiming{std::chrono::milliseconds(100), std::chrono::milliseconds(0)};
+        // Where the application's messages go instead of the recording ones (the windows' own
+        // message boxes, say); the caller keeps it alive.
+        MessageService* messages = nullptr;
     };
 
     GuiHarness();

@@ -74,10 +74,12 @@ const FormatCase kCases[] = {
     {"MacAddress", FormatMacAddress, kDecode, {{8, {0x00, 0x0A, 0x95, 0x9D, 0x68, 0x16}}}, {}, "", "00-0A-95-9D-68-16", {}},
     {"MacAddressOnlyDecodes", FormatMacAddress, kEncode, {{8, {1, 2, 3, 4, 5, 6}}}, {}, "keep", "keep", {}},
 
-    {"SsidDecodeStopsAtLength", FormatSsid, kDecode, {u8(8, 7), text(9, "HarbourXYZ")}, {}, "", "Harbour", {u8(16, 0)}},
+    {"SsidDecodeStopsAtLengthAndLeavesTheRecord", FormatSsid, kDecode, {u8(8, 7), text(9, "HarbourXYZ")}, {}, "", "Harbour", {text(9, "HarbourXYZ")}},
+    {"SsidDecodeKeepsNulBytes", FormatSsid, kDecode, {u8(8, 6), text(9, std::string("AB\0CD\0Z", 7))}, {}, "", std::string("AB\0CD\0", 6), {}},
     {"SsidDecodeEmpty", FormatSsid, kDecode, {u8(8, 0), text(9, "ABC")}, {}, "old", "", {}},
-    {"SsidDecodeLongestLength", FormatSsid, kDecode, {u8(8, 255), repeated(9, 300, 'x')}, {}, "", std::string(255, 'x'), {u8(264, 0), u8(265, 'x')}},
+    {"SsidDecodeLongestLength", FormatSsid, kDecode, {u8(8, 255), repeated(9, 300, 'x')}, {}, "", std::string(255, 'x'), {repeated(9, 300, 'x')}},
     {"SsidEncode", FormatSsid, kEncode, {repeated(9, 40, 'z')}, {}, "Harbour", "Harbour", {u8(8, 7), text(9, "Harbourz")}},
+    {"SsidEncodeKeepsNulBytes", FormatSsid, kEncode, {}, {}, std::string("AB\0CD", 5), std::string("AB\0CD", 5), {u8(8, 5), text(9, std::string("AB\0CD", 5))}},
     {"SsidEncodeCutTo32", FormatSsid, kEncode, {}, {}, std::string(40, 'n'), std::string(40, 'n'), {u8(8, 32), repeated(9, 32, 'n'), u8(41, 0)}},
 
     {"MaxRatePhyA", FormatMaxRate, kDecode, {u32(8, 0)}, {}, "", "54 Mbps", {}},

@@ -128,6 +128,24 @@ TEST_F(ProfileTest, NoKeyTextReachesTheFileOrTheDebugOutputInTheClear) {
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// A network name from a scan is bytes: a NUL or a byte that is not UTF-8 cannot be a quoted
+// value, so the name is stored as a hex(1) wide string, which every reader of the file takes.
+TEST_F(ProfileTest, ANetworkNameWithANulIsStoredWholeAsAWideString) {
+    const std::string netName("AB\0CD\xFF", 6);
+    CProfile profile(context, "Profile 0", false);
+    fillSettings(profile);
+    profile.NetName = netName;
+    profile.Save(false);
+
+    EXPECT_NE(fileText().find("\"NetName\"=hex(1):41,00,42,00,00,00,43,00,44,00,ff,dc,00,00\n"),
+              std::string::npos)
+        << fileText();
+    platform::RegistryStore other(store.filePath());
+    EXPECT_EQ(other.readValue(sectionPath("Profile 0"), "NetName"),
+              RegistryValue::fromString(netName));
+    EXPECT_EQ(CProfile(context, "Profile 0", true).NetName, netName);
+}
+
 TEST_F(ProfileTest, AnOlderClearKeyLoadsAndIsStoredProtectedAtTheNextSave) {
     import(block("Profile 0", "\"ProfName\"=\"Old\"\n\"Sec Key 1\"=\"0A1B2C3D4E\"\n"));
     CProfile profile(context, "Profile 0", true);

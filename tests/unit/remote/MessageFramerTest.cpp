@@ -109,6 +109,11 @@ TEST_P(FramingBounds, BreakingABoundStopsTheFramerBeforeItHoldsMore) {
     EXPECT_TRUE(collector.messages.empty());
     EXPECT_LE(collector.framer.pendingBytes(), 64u + 3 + 7);
     EXPECT_EQ(collector.feed("a=1\r\n\r\n"), GetParam().expected) << "stays stopped";
+
+    // And arriving in one piece, where more than one bound may break at once.
+    Collector whole(limits);
+    EXPECT_NE(whole.feed(GetParam().stream), FramingError::None);
+    EXPECT_TRUE(whole.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                   FramingError::HeaderTooLarge},
         BoundCase{"LineThatNeverEnds", std::string(200, 'x'), FramingError::HeaderLineTooLong},
         BoundCase{"LongLineInACompleteHeader", "a=1\r\n" + std::string(17, 'y') + "\r\n\r\n",
+                  FramingError::HeaderLineTooLong},
+        // A long line that has ended is refused as soon as it ends, whatever follows it.
+        BoundCase{"LongLineEndedByCrLf", std::string(17, 'y') + "\r\n",
+                  FramingError::HeaderLineTooLong},
+        BoundCase{"LongLineAmongShortOnes", "a=1\r\n" + std::string(17, 'y') + "\r\nb=2\r\nc=3\r\n",
+                  FramingError::HeaderLineTooLong},
+        BoundCase{"LongLineEndedByLf", std::string(17, 'y') + "\n",
+                  FramingError::HeaderLineTooLong},
+        BoundCase{"LongLineEndedByCr", std::string(17, 'y') + "\r",
                   FramingError::HeaderLineTooLong}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -148,6 +162,11 @@ TEST(MessageFramer, MessagesAtTheBoundsPass) {
     ASSERT_EQ(header64.size(), 64u);
     ASSERT_EQ(collector.feed(header64 + "\r\n\r\n"), FramingError::None);
     EXPECT_EQ(collector.messages.size(), 2u);
+    // Lines at the bound, a byte at a time: each separator is seen whole only a byte later.
+    for (char c : header64 + "\r\n\r\n") {
+        ASSERT_EQ(collector.feed(std::string(1, c)), FramingError::None);
+    }
+    EXPECT_EQ(collector.messages.size(), 3u);
 }
 
 TEST(MessageFramer, ADispatchThatRaisesLeavesTheRestFramable) {

@@ -337,6 +337,22 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// An over-long header line closes the connection when it arrives, not when the message limit
+// runs out (here far beyond the wait), whether its line has ended and however.
+TEST(MessageTransferProtocol, AnOverlongHeaderLineIsClosedAtOnceWhateverEndsIt) {
+    ProtocolSettings settings;
+    settings.messageTimeoutMs = 600000;
+    ServerEnd server(settings);
+    const std::string longLine = "k=" + std::string(9000, 'v');
+    for (const char* ending : {"", "\r\n", "\n", "\r\nnext=1\r\n"}) {
+        auto peer = server.connect();
+        ASSERT_TRUE(peer);
+        peer->sendAll(longLine + ending);
+        EXPECT_TRUE(peer->seesClose(kPrompt)) << "ending " << testing::PrintToString(ending);
+    }
+    EXPECT_EQ(server.protocol.receivedCount(), 0u);
+}
+
 // The server's limit counts from the acceptance and from each completed message: a peer that
 // keeps completing messages stays, and is closed once it falls silent. A client is never
 // closed for its server's silence.

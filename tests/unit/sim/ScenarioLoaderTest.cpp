@@ -141,12 +141,27 @@ constexpr Fault kFaults[] = {
     {"register space", "{\"modem\": {\"registers\": {\n\"8\": {}}}}", 2, "unknown key '8'"},
     {"nesting", "{\"cells\": [[[[[[[[[\"[\", [[[[\n[[[[]]]]]]]]]]]]]]]]]]}", 2,
      "nested deeper than 16 levels"},
+    // A parser keeps one of two equal keys without a word; the loader refuses them.
+    {"key twice at the top", "{\"cells\": [],\n\"name\": \"x\",\n\"cells\": []}", 3,
+     "the key 'cells' appears twice in the document"},
+    {"key twice in a cell",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6,\n"
+     "\"ssid\": \"b\", \"signalDbm\": -50}]}",
+     2, "the key 'ssid' appears twice in /cells/0"},
+    {"key twice through an escape",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6,\n"
+     "\"s\\u0073id\": \"b\", \"signalDbm\": -50}]}",
+     2, "the key 'ssid' appears twice in /cells/0"},
+    {"key twice deep down", "{\"modem\": {\"registers\": {\"7\": {\"0x10\": 1,\n\"0x10\": 2}}}}", 2,
+     "the key '0x10' appears twice in /modem/registers/7"},
+    {"register twice", "{\"modem\": {\"registers\": {\"7\": {\"0x10\": 1,\n\"16\": 2}}}}", 2,
+     "a second value for the register '16'"},
 };
 
 TEST(ScenarioLoader, FaultsAreRefusedWithTheLineAndTheReason) {
     for (const Fault& c : kFaults) {
         auto load = sim::ScenarioLoader::fromText(c.text, "test.json");
-        ASSERT_FALSE(load.scenario) << c.what;
+        EXPECT_FALSE(load.scenario) << c.what;
         std::string prefix = "test.json:" + std::to_string(c.line) + ": ";
         EXPECT_EQ(load.error.rfind(prefix, 0), 0u) << c.what << ": " << load.error;
         EXPECT_NE(load.error.find(c.reason), std::string::npos) << c.what << ": " << load.error;
@@ -198,4 +213,32 @@ TEST(JsonLineIndex, PointersFindTheirLinesAtAnyDepth) {
     EXPECT_EQ(index.lineOf("/a/1/b~1c/0/0"), 5);
     EXPECT_EQ(index.lineOf("/d"), 7);
     EXPECT_EQ(index.lineOf("/a/1/missing"), 4) << "the nearest parent";
+}
+
+TEST(JsonLineIndex, FindsTheFirstKeyThatOneObjectHoldsTwice) {
+    struct Case {
+        const char* text;
+        const char* object;
+        const char* key;
+        int line;
+    } cases[] = {
+        {"{\"a\": 1,\n\"b\": {\"c\": 1,\n\"c\": 2},\n\"a\": 3}", "/b", "c", 3},
+        {"[{\"x\": [{\"k\": 1, \"k\": 1}]}]", "/0/x/0", "k", 1},
+        // Escapes are undone as the parser undoes them, a surrogate pair as one character.
+        {"{\"\\ud83d\\ude00\": 1,\n\"\xf0\x9f\x98\x80\": 2}", "", "\xf0\x9f\x98\x80", 2},
+        {"{\"a/b\": {\"t\\tab\": 1, \"t\\u0009ab\": 2}}", "/a~1b", "t\tab", 1},
+    };
+    for (const Case& c : cases) {
+        sim::JsonLineIndex index(c.text);
+        const auto& duplicate = index.duplicateKey();
+        ASSERT_TRUE(duplicate) << c.text;
+        EXPECT_EQ(duplicate->object, c.object) << c.text;
+        EXPECT_EQ(duplicate->key, c.key) << c.text;
+        EXPECT_EQ(duplicate->line, c.line) << c.text;
+    }
+    // The same key in different objects, and equal values, are no duplicates.
+    for (const char* text : {"{\"a\": {\"k\": 1}, \"b\": {\"k\": 1}}", "[{\"k\": 1}, {\"k\": 1}]",
+                             "{\"k\": [\"k\", \"k\"], \"K\": 1, \"k2\": \"k\"}"}) {
+        EXPECT_FALSE(sim::JsonLineIndex(text).duplicateKey()) << text;
+    }
 }

@@ -87,6 +87,17 @@ std::vector<TableCase> tableCases() {
     cases.push_back({"EmptyName",
                      ScanTableWriter().accessPoint(entry("", 6)),
                      {{";6", "Station 0", true, "00-1B-2C-10-00-01", -60}}});
+    // A NUL is part of the name: "AB\0CD" is a network of its own, not another "AB".
+    const std::string withNul("AB\0CD", 5);
+    cases.push_back({"NulInsideANameKeepsItApart",
+                     ScanTableWriter()
+                         .accessPoint(entry(withNul, 6, -50, 1))
+                         .accessPoint(entry("AB", 6, -55, 2)),
+                     {{withNul + ";6", "Station 0", true, "00-1B-2C-10-00-01", -50},
+                      {"AB;6", "Station 1", true, "00-1B-2C-10-00-02", -55}}});
+    cases.push_back({"NameOfNulsAloneIsHidden",
+                     ScanTableWriter().accessPoint(entry(std::string(7, '\0'), 6)),
+                     {{";6", "Station 0", true, "00-1B-2C-10-00-01", -60}}});
     {
         ScanEntrySpec overlong = entry(std::string(32, 'x'), 9);
         overlong.claimedSsidLength = 200;

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "DebugCapture.h"
 #include "FakeDriver.h"
+#include "ForeignListener.h"
+#include "OtherUser.h"
 #include "TestSupport.h"
 #include "w32n50.h"
+#include "wire/AdapterFolder.h"
 
 using testsupport::FakeDriver;
 using testsupport::FakeReply;
@@ -133,4 +138,80 @@ TEST_F(W32n50, RequestAboveTheProtocolLimitIsRefusedWithoutSending) {
     EXPECT_NE(W32N_MakeNdisRequest(handle, &request, nullptr, 1), 0u);
     EXPECT_EQ(driver.requestsSeen(), 0);
     W32N_CloseAdapter(handle);
+}
+
+// Whoever may write the folder chooses the driver that receives the requests, keys included.
+TEST_F(W32n50, AFolderItsGroupOrOthersMayWriteIsNeitherListedNorOpened) {
+    FakeDriver driver(dir.path(), "live", FakeReply::Normal);
+    for (mode_t mode : {0770, 0707}) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), mode), 0);
+        testsupport::DebugCapture debug;
+        EXPECT_TRUE(walkRegistry().empty()) << std::oct << mode;
+        EXPECT_EQ(W32N_OpenAdapterA("\\Device\\live"), W32N_INVALID_HANDLE) << std::oct << mode;
+        EXPECT_NE(debug.text().find("the adapter folder " + dir.path() + " is not used"),
+                  std::string::npos)
+            << debug.text();
+    }
+    EXPECT_EQ(driver.requestsSeen(), 0);
+    ::chmod(dir.path().c_str(), 0700);
+}
+
+TEST_F(W32n50, AFolderOfAnotherUserIsNeitherListedNorOpened) {
+    auto nobody = testsupport::otherUser();
+    if (!nobody) {
+        GTEST_SKIP() << testsupport::kNoOtherUser;
+    }
+    std::string theirs = dir.file("theirs");
+    ASSERT_TRUE(testsupport::makeFolderOf(*nobody, theirs));
+    FakeDriver driver(theirs, "live", FakeReply::Normal);
+    ::setenv("W32N50_ADAPTERS", theirs.c_str(), 1);
+    testsupport::DebugCapture debug;
+    EXPECT_TRUE(walkRegistry().empty());
+    EXPECT_EQ(W32N_OpenAdapterA("\\Device\\live"), W32N_INVALID_HANDLE);
+    EXPECT_EQ(driver.requestsSeen(), 0);
+    EXPECT_NE(debug.text().find(theirs + " is not used: it belongs to uid " +
+                                std::to_string(nobody->uid)),
+              std::string::npos)
+        << debug.text();
+}
+
+// The socket of a private folder may still lead to another user's driver (a link, or a
+// listener that dropped its privileges): the peer's credentials decide.
+TEST_F(W32n50, ASocketServedByAnotherUserIsRefusedBeforeAnythingIsSent) {
+    auto nobody = testsupport::otherUser();
+    if (!nobody) {
+        GTEST_SKIP() << testsupport::kNoOtherUser;
+    }
+    testsupport::ForeignListener foreign(dir.file("theirs.sock"), *nobody);
+    ASSERT_TRUE(foreign.ready());
+    testsupport::DebugCapture debug;
+    ASSERT_EQ(walkRegistry().size(), 1u) << "listed: the folder is this user's";
+    W32N_HANDLE handle = W32N_OpenAdapterA("\\Device\\theirs");
+    EXPECT_EQ(handle, W32N_INVALID_HANDLE);
+    if (handle != W32N_INVALID_HANDLE) {
+        std::vector<uint8_t> key(13, 0x42);
+        W32N_NDIS_REQUEST request{W32N_REQUEST_SET_INFORMATION, 0x1, key.data(), 13, 0, 0};
+        W32N_MakeNdisRequest(handle, &request, nullptr, 1);
+        W32N_CloseAdapter(handle);
+    }
+    EXPECT_EQ(foreign.bytesReceived(), 0);
+    EXPECT_NE(
+        debug.text().find("the adapter socket " + dir.file("theirs.sock") +
+                          " is not used: its driver runs as uid " + std::to_string(nobody->uid)),
+        std::string::npos)
+        << debug.text();
+}
+
+TEST_F(W32n50, AFolderOfStaleSocketsIsWalkedUpToItsBoundAndSaysSo) {
+    for (size_t i = 0; i < 2 * wire::kMaxFolderEntries; ++i) {
+        writeFile("stale" + std::to_string(i) + ".sock", "");
+    }
+    testsupport::DebugCapture debug;
+    size_t walked = walkRegistry().size();
+    EXPECT_GT(walked, 0u);
+    EXPECT_LE(walked, wire::kMaxFolderEntries);
+    EXPECT_NE(debug.text().find("only the first " + std::to_string(wire::kMaxFolderEntries) +
+                                " entries of the adapter folder " + dir.path()),
+              std::string::npos)
+        << debug.text().substr(0, 400);
 }

@@ -1,5 +1,6 @@
 #include "MessageFramer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -68,8 +69,9 @@ size_t MessageFramer::frameHeader(std::string_view input, size_t& consumed,
                       : 0;
     size_t end = input.find(kHeaderTerminator, from);
     if (end == std::string_view::npos) {
+        const size_t scannedBefore = m_scannedBytes;
         m_scannedBytes = input.size();
-        m_error = checkUnfinishedHeader(input);
+        m_error = checkUnfinishedHeader(input, scannedBefore);
         return 0;
     }
     std::string_view text = input.substr(0, end);
@@ -81,6 +83,7 @@ size_t MessageFramer::frameHeader(std::string_view input, size_t& consumed,
     const size_t taken = end + kHeaderTerminator.size();
     consumed += taken;
     m_scannedBytes = 0;
+    m_openLineStart = 0;
     m_bodyLength = parseBodyLength(m_header.get(kBodyLengthKey));
     if (m_bodyLength > m_limits.maxBodyBytes) {
         m_error = FramingError::BodyTooLarge;
@@ -106,16 +109,23 @@ size_t MessageFramer::frameBody(std::string_view input, size_t& consumed,
     return body.size();
 }
 
-FramingError MessageFramer::checkUnfinishedHeader(std::string_view input) const {
+FramingError MessageFramer::checkUnfinishedHeader(std::string_view input, size_t scannedBefore) {
     // Up to three bytes may still be the start of the terminator.
     if (input.size() > m_limits.maxHeaderBytes + kHeaderTerminator.size() - 1) {
         return FramingError::HeaderTooLarge;
     }
-    size_t lastSeparator = input.rfind(kLineSeparator);
-    size_t lineStart =
-        lastSeparator == std::string_view::npos ? 0 : lastSeparator + kLineSeparator.size();
+    // Each line ended since the last look, however many arrived at once, then the open one. A
+    // separator may straddle the bytes already searched.
+    size_t from = std::max(m_openLineStart, scannedBefore > 0 ? scannedBefore - 1 : 0);
+    for (size_t separator = input.find(kLineSeparator, from); separator != std::string_view::npos;
+         separator = input.find(kLineSeparator, m_openLineStart)) {
+        if (separator - m_openLineStart > m_limits.maxHeaderLineBytes) {
+            return FramingError::HeaderLineTooLong;
+        }
+        m_openLineStart = separator + kLineSeparator.size();
+    }
     // One byte may still be the CR of the line's separator.
-    if (input.size() - lineStart > m_limits.maxHeaderLineBytes + 1) {
+    if (input.size() - m_openLineStart > m_limits.maxHeaderLineBytes + 1) {
         return FramingError::HeaderLineTooLong;
     }
     return FramingError::None;

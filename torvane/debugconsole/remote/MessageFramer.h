@@ -45,13 +45,16 @@ private:
     // raises leaves the taken bytes taken.
     size_t frameHeader(std::string_view input, size_t& consumed, const Dispatch& dispatch);
     size_t frameBody(std::string_view input, size_t& consumed, const Dispatch& dispatch);
-    FramingError checkUnfinishedHeader(std::string_view input) const;
+    // Checks the header lines that arrived since the last look; `scannedBefore` is how far
+    // the header had been searched then.
+    FramingError checkUnfinishedHeader(std::string_view input, size_t scannedBefore);
     FramingError checkHeaderText(std::string_view text) const;
     void deliver(std::string_view body, const Dispatch& dispatch);
 
     FramingLimits m_limits;
     std::string m_pending;
     size_t m_scannedBytes = 0;
+    size_t m_openLineStart = 0;  // where the header line not yet ended starts
     Phase m_phase = Phase::Header;
     MessageHeader m_header;
     uint32_t m_bodyLength = 0;
