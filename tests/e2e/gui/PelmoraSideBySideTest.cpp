@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -274,10 +275,11 @@ TEST_F(PelmoraSideBySide, ADisconnectHoldsAgainstTheAutomaticSelectionUntilTheNe
     pelmora->wait(10s);
 }
 
-// With pelmora's automatic selection ticking fast, the user's own connect wins: after
-// `tarvelo disconnect`, `tarvelo connect --ssid Tidewater` associates and the adapter stays on
-// Tidewater, though the selection's member is Harbour; once that link is lost, the selection
-// goes on.
+// With pelmora's automatic selection ticking fast, the user's own connect wins: while
+// `tarvelo connect` waits for a network it cannot join (a wrong key), the selection does not
+// connect, and the failure says what the adapter reported; after `tarvelo disconnect`,
+// `tarvelo connect --ssid Tidewater` associates and the adapter stays on Tidewater, though the
+// selection's member is Harbour; once that link is lost, the selection goes on.
 TEST_F(PelmoraSideBySide, TheUsersConnectWinsOverTheAutomaticSelectionUntilItsLinkIsLost) {
     ASSERT_EQ(tarvelo({"profiles", "add", "--name", "Harbour", "--ssid", "Harbour", "--mode",
                        "infrastructure", "--auto", "on"})
@@ -286,6 +288,19 @@ TEST_F(PelmoraSideBySide, TheUsersConnectWinsOverTheAutomaticSelectionUntilItsLi
     auto pelmora = startPelmora("pelmora", "100");
     ASSERT_TRUE(guie2e::waitUntil([&] { return simLinkedTo("Harbour"); }, 40s))
         << testsupport::readFile(home.file("pelmora.err"));
+
+    const std::string wrongKey = home.file("key");
+    std::ofstream(wrongKey) << "0000000000\n";
+    ProgramRun pending = tarvelo({"connect", "--ssid", "Quayside", "--key-index", "1",
+                                  "--wep-key-file", wrongKey, "--timeout", "3"});
+    EXPECT_EQ(pending.status, 1);
+    EXPECT_NE(pending.err.find("did not associate with Quayside within 3 s: the adapter reports "
+                               "no link with Quayside"),
+              std::string::npos)
+        << pending.err;
+    EXPECT_TRUE(guie2e::waitUntil([&] { return simLinkedTo("Harbour"); }, 40s))
+        << "a failed connect lets the selection go on; "
+        << testsupport::sendControlLine(control(), "state");
 
     ProgramRun disconnect = tarvelo({"disconnect"});
     ASSERT_EQ(disconnect.status, 0) << disconnect.err;
