@@ -29,7 +29,7 @@ for bench in bench_library_roundtrip bench_trace_parser bench_registry bench_ioc
         --benchmark_repetitions=3 | tee "$results/$bench.txt"
 done
 
-for script in idle-cost cold-start event-loop-stall memory-soak close-time fault-time; do
+for script in idle-cost idle-requests cold-start event-loop-stall memory-soak close-time fault-time; do
     echo "== $script"
     bench/system/$script.sh | tee "$results/$script.txt"
 done
@@ -129,8 +129,8 @@ for name, what in (("BM_Baseline_ListTheFolder", "plain listing of the folder (b
     add(f"{what}, 4000 stale sockets", ms(big), f"same, 1000 stale sockets {ms(small)}",
         f"{growth:.1f}", "<= 6 (linear: 4)", "met" if growth <= 6 else "missed")
 
-system_scripts = ("idle-cost", "cold-start", "event-loop-stall", "memory-soak", "close-time",
-                  "fault-time")
+system_scripts = ("idle-cost", "idle-requests", "cold-start", "event-loop-stall", "memory-soak",
+                  "close-time", "fault-time")
 for script in system_scripts:
     with open(os.path.join(results, script + ".txt")) as f:
         for line in f:
