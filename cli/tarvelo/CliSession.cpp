@@ -5,13 +5,13 @@
 #include <thread>
 
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "ProfileMngr.h"
 #include "ProfileStoreBatch.h"
 #include "RegistryAppProfile.h"
 #include "StationMngr.h"
 #include "VarFormatters.h"
 #include "cmdline/Programs.h"
+#include "contract/DriverVars.h"
 #include "platform/PrintableText.h"
 #include "platform/RegistryStore.h"
 #include "platform/StorePaths.h"

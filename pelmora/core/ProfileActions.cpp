@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "AutoSelectPause.h"
-#include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "ProfileEditCheck.h"
@@ -12,6 +11,7 @@
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "HistoryWindow.h"
 #include "MainStats.h"
 #include "StationMngr.h"
 #include "WidgetControlContainer.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 using guitest::ScriptedAssociation;

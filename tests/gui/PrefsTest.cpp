@@ -5,7 +5,6 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "MainGen.h"
 #include "MainStats.h"
@@ -13,6 +12,7 @@
 #include "Prefs.h"
 #include "StationMngr.h"
 #include "WidgetControlContainer.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 using testsupport::CodeScript;

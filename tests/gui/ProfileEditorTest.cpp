@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileGen.h"
 #include "EditProfileSec.h"
@@ -15,6 +14,7 @@
 #include "ProfileMngr.h"
 #include "Station.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 
 using guitest::GuiHarness;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ModelTestWorld;
 using Answer = testsupport::ScriptedDriverLibrary::Answer;

@@ -8,13 +8,13 @@
 #include <mutex>
 #include <thread>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "RecordFields.h"
 #include "RecordingWindow.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
 #include "TestSupport.h"
+#include "contract/DriverVars.h"
 #include "platform/NamedLock.h"
 
 using testsupport::ModelTestWorld;

@@ -10,11 +10,11 @@
 
 #include "CommVarList.h"
 #include "DriverLink.h"
-#include "DriverVars.h"
 #include "RecordFields.h"
 #include "RecordingControls.h"
 #include "ScriptedDriverLibrary.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
 
 using testsupport::RecordingContainer;

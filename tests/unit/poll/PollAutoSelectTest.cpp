@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "Poll.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ModelTestWorld;
 using testsupport::ScanEntrySpec;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "CounterScript.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "Poll.h"
+#include "contract/DriverVars.h"
 
 using polltest::Counters;
 using testsupport::ModelTestWorld;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "CounterScript.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "Poll.h"
 #include "StatsPointSink.h"
+#include "contract/DriverVars.h"
 #include "platform/NamedLock.h"
 
 using polltest::Counters;

@@ -32,9 +32,9 @@ protected:
         : controller(*driver.adapter, faults, presence, driver.clock, std::move(events), cycle) {}
 
     bool cellHeard(const std::string& ssid) {
-        driver.exchange(sim::VarCode::StartScan);
+        driver.exchange(contract::VarCode::StartScan);
         driver.advance(2s);
-        Record table = driver.exchange(sim::VarCode::ScanList);
+        Record table = driver.exchange(contract::VarCode::ScanList);
         for (size_t i = 0; i < table[9]; ++i) {
             const uint8_t* entry = table.data() + 12 + i * 384;
             if (std::string(reinterpret_cast<const char*>(entry + 54), entry[53]) == ssid)
@@ -109,7 +109,7 @@ TEST_F(Controller, WorldCommandsChangeWhatIsHeard) {
     EXPECT_EQ(controller.execute("show harbour-6"), "ok");
     EXPECT_TRUE(cellHeard("Harbour"));
     EXPECT_EQ(controller.execute("hardware notready"), "ok");
-    EXPECT_EQ(u32At(driver.exchange(sim::VarCode::HardwareStatus), 8), 0u);
+    EXPECT_EQ(u32At(driver.exchange(contract::VarCode::HardwareStatus), 8), 0u);
 }
 
 TEST_F(Controller, ErrorsAreAnsweredNotIgnored) {

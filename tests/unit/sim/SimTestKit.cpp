@@ -7,7 +7,7 @@
 
 namespace simtest {
 
-using sim::VarCode;
+using contract::VarCode;
 
 uint32_t u32At(const Record& record, size_t offset) {
     return platform::loadLe32(record.data() + offset);

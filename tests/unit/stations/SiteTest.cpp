@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
@@ -15,6 +14,7 @@
 #include "StationMngr.h"
 #include "StationTestSupport.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ModelTestWorld;
 using testsupport::ScanEntrySpec;
