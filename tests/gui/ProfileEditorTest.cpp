@@ -21,9 +21,9 @@ using guitest::GuiHarness;
 
 namespace {
 
-constexpr uint32_t kFcc = 0x10;
-constexpr uint32_t kSpain = 0x31;
-constexpr uint32_t kJapan = 0x40;
+constexpr uint32_t kFcc = varlayout::regdomain::kFcc;
+constexpr uint32_t kSpain = varlayout::regdomain::kSpain;
+constexpr uint32_t kJapan = varlayout::regdomain::kJapan;
 
 struct EditorWorld {
     explicit EditorWorld(std::vector<guitest::SeedProfile> profiles = {{"Office", "Harbour", 0}},

@@ -4,6 +4,7 @@
 #include <linux/nl80211.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "DriverTestKit.h"
 #include "contract/ScanTable.h"
@@ -96,28 +97,38 @@ TEST(Nl80211Driver, AnIdleCardHasNoLink) {
     EXPECT_EQ(ssidOf(rig.ask(VarCode::GetSsid)), "");
 }
 
+// The counters the bridge fills, in the record's order; the unicast parts alone.
+struct Counts {
+    uint32_t sent, received, retries, failures, unicastSent, unicastReceived;
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+    return out << "{" << c.sent << ", " << c.received << ", " << c.retries << ", " << c.failures
+               << ", " << c.unicastSent << ", " << c.unicastReceived << "}";
+}
+
+Counts countsOf(const Record& record) {
+    namespace counters = varlayout::counters;
+    return {record.u32(counters::kSent),
+            record.u32(counters::kReceived),
+            record.u32(counters::kRetries),
+            record.u32(counters::kFailures),
+            record.u32(counters::kTransmitParts[0]),
+            record.u32(counters::kReceiveParts[0])};
+}
+
 TEST(Nl80211Driver, CountersCountFromTheLastReset) {
     DriverRig rig;
     rig.transport.answer(NL80211_CMD_GET_SCAN,
                          {bssReply(homeNetwork(2437, NL80211_BSS_STATUS_ASSOCIATED))});
     rig.transport.answer(NL80211_CMD_GET_STATION, {stationReply(-50, 100, 200, 5000, 9000, 7, 2)});
-    Record before = rig.ask(VarCode::Counters);
-    EXPECT_EQ(before.u32(varlayout::counters::kSent), 100u);
-    EXPECT_EQ(before.u32(varlayout::counters::kReceived), 200u);
-    EXPECT_EQ(before.u32(varlayout::counters::kRetries), 7u);
-    EXPECT_EQ(before.u32(varlayout::counters::kFailures), 2u);
-    EXPECT_EQ(before.u32(varlayout::counters::kTransmitParts[0]), 5000u);
-    EXPECT_EQ(before.u32(varlayout::counters::kReceiveParts[0]), 9000u);
+    EXPECT_EQ(countsOf(rig.ask(VarCode::Counters)), (Counts{100, 200, 7, 2, 5000, 9000}));
 
     EXPECT_EQ(rig.ask(VarCode::ResetCounters).status(), OidStatus::Accepted);
     rig.transport.answer(NL80211_CMD_GET_STATION, {stationReply(-50, 130, 260, 8000, 10000, 9, 2)});
-    Record after = rig.ask(VarCode::Counters);
-    EXPECT_EQ(after.u32(varlayout::counters::kSent), 30u);
-    EXPECT_EQ(after.u32(varlayout::counters::kReceived), 60u);
-    EXPECT_EQ(after.u32(varlayout::counters::kRetries), 2u);
-    EXPECT_EQ(after.u32(varlayout::counters::kFailures), 0u);
-    EXPECT_EQ(after.u32(varlayout::counters::kTransmitParts[0]), 3000u);
-    EXPECT_EQ(after.u32(varlayout::counters::kReceiveParts[0]), 1000u);
+    EXPECT_EQ(countsOf(rig.ask(VarCode::Counters)), (Counts{30, 60, 2, 0, 3000, 1000}))
+        << "counted from the reset";
 }
 
 TEST(Nl80211Driver, CountriesMapOntoTheProgramsDomains) {
