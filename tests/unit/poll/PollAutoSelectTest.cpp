@@ -32,7 +32,8 @@ constexpr uint32_t kRefused = 3;
 
 std::string ssidOf(const OidRequest& request) {
     const uint8_t* bytes = record::bytes(request);
-    return std::string(reinterpret_cast<const char*>(bytes) + 9, bytes[8]);
+    return std::string(reinterpret_cast<const char*>(bytes) + varlayout::ssid::kText,
+                       bytes[varlayout::ssid::kLength]);
 }
 
 class PollAutoSelectTest : public ::testing::Test {

@@ -1,10 +1,12 @@
 // Control commands and the scenario's timeline, without sockets.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include "AdapterController.h"
 #include "SimTestKit.h"
+#include "contract/ScanTable.h"
 
 using namespace simtest;
 using namespace std::chrono_literals;
@@ -35,12 +37,9 @@ protected:
         driver.exchange(contract::VarCode::StartScan);
         driver.advance(2s);
         Record table = driver.exchange(contract::VarCode::ScanList);
-        for (size_t i = 0; i < table[9]; ++i) {
-            const uint8_t* entry = table.data() + 12 + i * 384;
-            if (std::string(reinterpret_cast<const char*>(entry + 54), entry[53]) == ssid)
-                return true;
-        }
-        return false;
+        auto heard = contract::ScanTable(table).entries(contract::ScanTable::Block::AccessPoints);
+        return std::any_of(heard.begin(), heard.end(),
+                           [&](const contract::ScanEntry& entry) { return entry.ssid == ssid; });
     }
 
     SimDriver driver;
