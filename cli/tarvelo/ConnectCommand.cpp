@@ -9,10 +9,10 @@
 #include "ExitStatus.h"
 #include "KeyInput.h"
 #include "ProfileActions.h"
+#include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
 #include "SiteActions.h"
 #include "StationMngr.h"
-#include "StringTable.h"
 #include "VarFormatters.h"
 #include "platform/PrintableText.h"
 
@@ -157,8 +157,7 @@ int runConnectCommand(const std::vector<std::string>& args, FILE* in, FILE* out,
         throw UsageError("a profile brings its own keys; use 'tarvelo profiles edit'");
     }
     if (key && !keyComplete) {
-        std::fprintf(err, "tarvelo: %s\n",
-                     StringTable::Load(string_id::kDefineSecurityKey).c_str());
+        std::fprintf(err, "tarvelo: %s\n", CProfileEditCheck::KeyLengthMessage(key->index).c_str());
         return kExitUsage;
     }
     std::optional<CliSession> session;

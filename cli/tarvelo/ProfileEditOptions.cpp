@@ -12,7 +12,6 @@
 #include "ProfileFields.h"
 #include "ProfilesShow.h"
 #include "Station.h"
-#include "StringTable.h"
 
 namespace cli {
 
@@ -112,13 +111,12 @@ bool checkEdits(const ProfileEdits& edits, FILE* err) {
     // A WEP key read from a file must also be all hexadecimal digits.
     if (fault == ProfileEditFault::None && edits.security.secType == CProfileEditCheck::kWep &&
         !edits.keyComplete) {
-        fault = ProfileEditFault::SecurityKey;
+        fault = ProfileEditFault::KeyLength;
     }
     if (fault == ProfileEditFault::None) {
         return true;
     }
-    std::fprintf(err, "tarvelo: %s\n",
-                 StringTable::Load(CProfileEditCheck::MessageId(fault)).c_str());
+    std::fprintf(err, "tarvelo: %s\n", CProfileEditCheck::Message(fault, edits.security).c_str());
     return false;
 }
 

@@ -183,7 +183,15 @@ bool CEditProfileSec::OnApply() {
     if (!CProfileActions(m_app).ApplySecurity(g_editProfileName, edit)) {
         m_sheet.SetActivePage(this);
         setFocus();
-        m_ui.key1Radio->setFocus();
+        // A key typed short or long is mended where it was typed.
+        int key = CProfileEditCheck::Security(edit) == ProfileEditFault::KeyLength
+                      ? CProfileEditCheck::KeyAtFault(edit)
+                      : -1;
+        if (key >= 0) {
+            KeyEdit(key).setFocus();
+        } else {
+            m_ui.key1Radio->setFocus();
+        }
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #include "MessageBoxService.h"
 
-#include <QApplication>
 #include <QMessageBox>
+
+#include "PelmoraApp.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QMessageBox::StandardButtons standardButtons(MessageService::Buttons buttons) {
 }  // namespace
 
 MessageService::Answer MessageBoxService::showMessage(const std::string& text, Buttons buttons) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(CPelmoraApp::kAppName),
                     QString::fromStdString(text), standardButtons(buttons), m_parent);
     // Messages quote network and profile names: a name that looks like markup is not drawn as it.
     box.setTextFormat(Qt::PlainText);

@@ -125,14 +125,31 @@ void CPelmoraDlg::CompletePages() {
     }
     m_siteWindow = std::make_unique<CViewSite>(m_app, this);
     m_profilesPage->RefreshLists(0);
+    platform::debugOutput("\nThe pages after the General page are made");
     // The window takes the size it would have had with every page from the start, though not
-    // while minimised: a resize then shows it again.
+    // while it is put away: a resize then shows it again.
     m_fitPending = isVisible();
     fitToPages();
 }
 
+bool CPelmoraDlg::HoldsItsSize() const {
+    return m_start != StartState::kDone || isMinimized();
+}
+
+void CPelmoraDlg::holdSize() {
+    // A window manager shows a minimised window again when it is resized, and the layout would
+    // resize it to the new minimum of pages made or texts grown: the window keeps its size
+    // until the user shows it.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
 void CPelmoraDlg::fitToPages() {
-    if (!m_fitPending || isMinimized()) {
+    if (HoldsItsSize()) {
+        holdSize();
+        return;
+    }
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    if (!m_fitPending) {
         return;
     }
     m_fitPending = false;
@@ -330,6 +347,7 @@ void CPelmoraDlg::ShowMinimisedAtStart() {
     create();
     windowHandle()->installEventFilter(this);
     m_start = StartState::kAwaitingMap;
+    holdSize();
     show();
 }
 
@@ -388,6 +406,7 @@ void CPelmoraDlg::restoreFromTray() {
     CompletePages();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     showNormal();
+    fitToPages();
     raise();
     activateWindow();
     if (m_siteWasVisible) {

@@ -57,6 +57,8 @@ public:
     void ShowMinimisedAtStart();
     // True until the window system has reported the start's minimise done.
     bool IsStartingMinimised() const { return m_start != StartState::kDone; }
+    // Shows the window as the tray icon's Open does (a second start of the program asks so).
+    void Open() { restoreFromTray(); }
     // Runs the Preferences dialog modally.
     void OnPreferences();
     // Shows the available-networks window.
@@ -113,7 +115,12 @@ private:
     enum class StartState { kDone, kAwaitingMap, kAwaitingMinimised };
 
     void addPages(int firstPage);
+    // While the start is under way or the window is minimised, nothing resizes it (not the
+    // pages made, not texts grown): it keeps its size until the user shows it, then fits.
+    bool HoldsItsSize() const;
+    // Fits the window to its pages once it no longer holds its size; holds it meanwhile.
     void fitToPages();
+    void holdSize();
     void onPageChanged(int index);
     PropertyPage* PageAt(int index) const;
     void layOutButtons();

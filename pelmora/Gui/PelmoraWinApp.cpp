@@ -1,6 +1,7 @@
 #include "PelmoraWinApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QIcon>
 #include <QMetaObject>
@@ -13,6 +14,8 @@
 #include "ProfilesOwner.h"
 #include "RegistryAppProfile.h"
 #include "ServiceControl.h"
+#include "ShowWindowRequest.h"
+#include "ShowWindowServer.h"
 #include "TorvaneLibrary.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -27,12 +30,24 @@ constexpr int kStoreUnusable = 1;
 constexpr int kAlreadyRunning = 1;
 
 // Stopping the zero-configuration service is best effort: a system without it (or without a
-// service manager) gets the failure printed and the program goes on.
+// service manager) gets the failure in the debug output and the program goes on.
 void stopZeroConfigService() {
     auto manager = platform::makeSystemServiceControlManager();
-    CServiceControl control(*manager, platform::systemTickClock(), stdout);
+    CServiceControl control(*manager, platform::systemTickClock());
     control.StopServiceByName(CPelmoraApp::kZeroConfigService);
-    std::fflush(stdout);
+}
+
+// A second start: the running copy is asked to show its window. Only when it does not answer is
+// the user told where to find it.
+int showRunningCopy(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    auto path = ShowWindowServer::SocketPath();
+    if (path && ShowWindowRequest::Send(*path)) {
+        return 0;
+    }
+    std::fputs(WindowPlaceNote::AlreadyRunningMessage(WindowPlaceNote().Recorded()).c_str(),
+               stderr);
+    return kAlreadyRunning;
 }
 
 }  // namespace
@@ -62,6 +77,12 @@ void CPelmoraWinApp::InitInstance() {
     m_mainWindow->ShowMinimisedAtStart();
 }
 
+void CPelmoraWinApp::ShowMainWindow() {
+    if (m_mainWindow) {
+        m_mainWindow->Open();
+    }
+}
+
 void CPelmoraWinApp::Run() {
     if (!m_mainWindow) {
         return;
@@ -89,18 +110,23 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
     CProfilesOwner profilesOwner;
     WindowPlaceNote windowPlace;
     if (!profilesOwner.ClaimForProgram()) {
-        std::fputs(WindowPlaceNote::AlreadyRunningMessage(windowPlace.Recorded()).c_str(), stderr);
-        return kAlreadyRunning;
+        return showRunningCopy(argc, argv);
     }
     // A note left by an earlier copy says nothing about this one until its window is up.
     windowPlace.Record(WindowPlaceNote::Place::kUnknown);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kAppName));
+    // On X11 the windows' class is the application's name: the desktop entry's StartupWMClass
+    // matches them to the entry by it. Titles and message boxes name the program themselves.
+    QApplication::setApplicationName(QString::fromUtf8(CPelmoraApp::kDesktopId));
     QApplication::setOrganizationName(QString::fromUtf8(CPelmoraApp::kRegistryKey));
     EnsureGuiResources();
     QApplication::setWindowIcon(ResourceIcon(kProgramIcon));
     // The window hides to the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Listening from the start: a second start's request waits in the event loop until the
+    // window is there.
+    ShowWindowServer showServer;
+    showServer.Listen();
 
     MessageBoxService messages;
     auto storePath = platform::registryStoreFilePath();
@@ -123,6 +149,8 @@ int CPelmoraWinApp::RunProgram(int argc, char** argv) {
         QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
     };
     CPelmoraWinApp program(std::move(services));
+    QObject::connect(&showServer, &ShowWindowServer::showRequested,
+                     [&program] { program.ShowMainWindow(); });
     program.InitInstance();
     program.Run();
     program.ExitInstance();

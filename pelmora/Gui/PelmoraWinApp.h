@@ -1,6 +1,7 @@
 #pragma once
 // The windowed application: the application core started in order, the main window run
 // modally over it with a window timer for the main tick, and exit processing once it closes.
+// One copy runs per user; a second start asks it to show its window (ShowWindowServer) and ends.
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     void InitInstance();
     // The main window's modal loop; returns once it has closed.
     void Run();
+    // A second start asked for the window: shown as the tray icon's Open shows it.
+    void ShowMainWindow();
     // Destroys the main window, then the core's exit processing: poller stopped, managers
     // deleted, link closed.
     void ExitInstance();

@@ -1,6 +1,7 @@
 #include "Prefs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,7 +81,10 @@ void CPrefs::ApplyDesktop() {
     if (!entry || entry->Exists() == m_startAtLoginBox->isChecked()) {
         return;
     }
-    bool done = m_startAtLoginBox->isChecked() ? entry->Write() : entry->Remove();
+    // The entry starts this very program by its full path: its folder need not be on PATH.
+    bool done = m_startAtLoginBox->isChecked()
+                    ? entry->Write(QCoreApplication::applicationFilePath().toStdString())
+                    : entry->Remove();
     if (!done) {
         m_app.Messages().showMessage(kAutostartMessage, MessageService::Buttons::Ok);
         m_startAtLoginBox->setChecked(entry->Exists());
@@ -129,28 +133,35 @@ void CPrefs::ShowMembers() {
 }
 
 bool CPrefs::TakeControls() {
-    m_scanBand = m_ui.scanBandCombo->currentIndex();
-    m_powerSave = m_ui.powerSaveCombo->currentIndex();
     bool isNumber = false;
     int entered = m_ui.intervalEdit->text().trimmed().toInt(&isNumber);
     if (!isNumber) {
-        m_app.Messages().showMessage(kIntervalNumberMessage, MessageService::Buttons::Ok);
-        m_ui.intervalEdit->setFocus();
+        RefuseInterval(kIntervalNumberMessage);
+        return false;
+    }
+    if (entered < CPreferences::kMinIntervalSeconds ||
+        entered > CPreferences::kMaxIntervalSeconds) {
+        RefuseInterval(kIntervalRangeMessage);
         return false;
     }
     m_interval = entered;
-    if (m_interval < CPreferences::kMinIntervalSeconds ||
-        m_interval > CPreferences::kMaxIntervalSeconds) {
-        m_app.Messages().showMessage(kIntervalRangeMessage, MessageService::Buttons::Ok);
-        m_ui.intervalEdit->setFocus();
-        return false;
-    }
+    m_scanBand = m_ui.scanBandCombo->currentIndex();
+    m_powerSave = m_ui.powerSaveCombo->currentIndex();
     m_country = m_ui.countryCombo->currentIndex();
     return true;
 }
 
-void CPrefs::Apply() {
-    TakeControls();
+void CPrefs::RefuseInterval(const char* message) {
+    m_app.Messages().showMessage(message, MessageService::Buttons::Ok);
+    m_ui.intervalEdit->setFocus();
+    m_ui.intervalEdit->selectAll();
+}
+
+bool CPrefs::Apply() {
+    // Nothing is stored, the desktop's choices included, until every value is valid.
+    if (!TakeControls()) {
+        return false;
+    }
     PreferenceValues values;
     values.intervalSeconds = m_interval;
     values.showDbm = m_ui.dbmButton->isChecked();
@@ -163,6 +174,7 @@ void CPrefs::Apply() {
     if (m_mainWindow != nullptr && m_mainWindow->IsSiteWindowVisible()) {
         m_mainWindow->RefreshSiteWindow();
     }
+    return true;
 }
 
 void CPrefs::OnDefaults() {
@@ -176,9 +188,8 @@ void CPrefs::OnDefaults() {
 }
 
 void CPrefs::accept() {
-    Apply();
     // The dialog closes only once the controls are valid.
-    if (TakeControls()) {
+    if (Apply()) {
         QDialog::accept();
     }
 }

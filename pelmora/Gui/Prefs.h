@@ -33,8 +33,9 @@ public:
     CPrefs(CPelmoraApp& app, MainWindowPort* mainWindow, QWidget* parent = nullptr);
     ~CPrefs() override;
 
-    // Writes the preferences from the controls; an interval below 5 s is stored as 5 s.
-    void Apply();
+    // Writes the preferences, the desktop's choices included, once the controls are valid;
+    // else tells the user once, puts the focus on the interval, writes nothing and is false.
+    bool Apply();
     void OnDefaults();
     void UpdateScanButtons();
 
@@ -58,8 +59,9 @@ private:
     // Members to controls.
     void ShowMembers();
     // Controls to members; false, after telling the user, when the interval is not a whole
-    // number from 5 to 100 (the number entered is still taken).
+    // number from 5 to 100 (the members are then left as they were).
     bool TakeControls();
+    void RefuseInterval(const char* message);
 
     CPelmoraApp& m_app;
     MainWindowPort* m_mainWindow;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "PelmoraApp.h"
 #include "PelmoraWinApp.h"
 #include "cmdline/HelpText.h"
 #include "cmdline/Programs.h"
@@ -27,6 +28,6 @@ int main(int argc, char** argv) {
     platform::keepSecretsOutOfCoreDumps();
     platform::ignoreFileSizeSignal();
     // Lets the desktop match the windows to the installed desktop entry (its icon and name).
-    QGuiApplication::setDesktopFileName(QStringLiteral("tarvelo-utility"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(CPelmoraApp::kDesktopId));
     return CPelmoraWinApp::RunProgram(argc, argv);
 }

@@ -12,13 +12,19 @@
 
 using HistoryClock = std::chrono::steady_clock;
 
+// Only what was measured: a sample without a link (the adapter gone, silent or not associated)
+// holds no value and is a gap in every line; one with a link holds the values read at its tick.
 struct LinkHistorySample {
     HistoryClock::time_point when{};
-    // Empty while the adapter is not associated, or did not answer.
+    // The adapter answered and reported an association.
+    bool linked = false;
+    // Empty when not linked, or when the adapter did not give the value at this tick.
     std::optional<int> signalDbm;
     std::optional<int> snrDb;
-    int receiveKBps = 0;
-    int transmitKBps = 0;
+    // Empty when not linked, or when no throughput was measured at this tick (the poller skips
+    // the counters while a scan runs and at the first tick of each polling interval).
+    std::optional<int> receiveKBps;
+    std::optional<int> transmitKBps;
     bool operator==(const LinkHistorySample&) const = default;
 };
 

@@ -58,6 +58,9 @@ using StatsRing = std::array<StatsSample, kStatsSlots>;
 class CPelmoraApp : public SectionLocks {
 public:
     static constexpr const char* kAppName = "Tarvelo Utility";
+    // The program's id on the desktop: its desktop entry's and metainfo's name, and the class of
+    // its windows, which the entry's StartupWMClass names.
+    static constexpr const char* kDesktopId = "org.tarvelo.utility";
     static constexpr const char* kRegistryKey = "Tarvelo";
     static constexpr const char* kMainGateName = "MutexToProtectm_Section";
     static constexpr const char* kStatsGateName = "MutexToProtectm_StatsSection";

@@ -311,6 +311,8 @@ bool CPoll::SampleCounters() {
     if (!stats.held()) {
         return false;
     }
+    // The first sample only takes the totals: its rates of zero were not measured.
+    bool measured = !m_firstSample;
     if (m_firstSample) {
         m_firstSample = false;
         m_previousReceiveTotal = receiveTotal;
@@ -328,6 +330,7 @@ bool CPoll::SampleCounters() {
     sample.receive = Utilisation(receiveDifference, receiveRate);
     sample.transmit = Utilisation(transmitTotal - m_previousTransmitTotal, transmitRate);
     m_app.SetLastRates(receiveRate, transmitRate);
+    m_ratesMeasured = measured;
     platform::debugPrintf("\nSecs %d, Max %d, RxDiff %d, Poll Rx %d Tx %d", m_seconds,
                           static_cast<int>(m_maxRate), static_cast<int>(receiveDifference),
                           sample.receive, sample.transmit);
@@ -344,21 +347,24 @@ bool CPoll::SampleCounters() {
 
 void CPoll::HistoryStep(bool counted) {
     LinkHistorySample sample;
-    if (counted) {
-        sample.receiveKBps = m_app.LastReceiveRate();
-        sample.transmitKBps = m_app.LastTransmitRate();
-        // Asked outside both sections, as the other steps ask the adapter.
-        if (CStationMngr::QueryLinkState(m_app.Link()) == LinkState::Associated) {
-            CCommVarList list(m_app.Link(), nullptr);
-            CCommVar* snr = list.AddBuffer(VAR_SNR, VAR_SNR);
-            if (list.ExecAll(false, false)) {
-                sample.snrDb = record::loadS32<varlayout::snr::kDecibels>(*snr->GetRecord(0));
-            }
-            if (auto station = m_app.ConnectedStationSummary()) {
-                sample.signalDbm = station->signalDbm;
-            }
+    // Asked outside both sections, as the other steps ask the adapter.
+    if (counted && CStationMngr::QueryLinkState(m_app.Link()) == LinkState::Associated) {
+        sample.linked = true;
+        // The last rates stay as they were on a tick that read no counters: not this tick's.
+        if (m_ratesMeasured) {
+            sample.receiveKBps = m_app.LastReceiveRate();
+            sample.transmitKBps = m_app.LastTransmitRate();
+        }
+        CCommVarList list(m_app.Link(), nullptr);
+        CCommVar* snr = list.AddBuffer(VAR_SNR, VAR_SNR);
+        if (list.ExecAll(false, false)) {
+            sample.snrDb = record::loadS32<varlayout::snr::kDecibels>(*snr->GetRecord(0));
+        }
+        if (auto station = m_app.ConnectedStationSummary()) {
+            sample.signalDbm = station->signalDbm;
         }
     }
+    m_ratesMeasured = false;
     sample.when = m_app.HistoryNow();
     m_app.LinkHistory().Add(sample);
 }

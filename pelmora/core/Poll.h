@@ -67,10 +67,11 @@ public:
     bool SampleStep();
     void CountdownStep();
     void RefreshStep();
-    // Adds the tick's sample to the link history: the rates the statistics hold, and while the
-    // adapter is associated its signal and signal-to-noise ratio. `counted` is false when the
-    // counters could not be read: the adapter is not asked again, and the sample is empty. A
-    // tick skipped because the statistics section was busy adds none.
+    // Adds the tick's sample to the link history. While the adapter is associated: the rates
+    // this tick measured (none when it read no counters), the signal and signal-to-noise ratio;
+    // otherwise a sample without a link, a gap. `counted` is false when the counters could not
+    // be read: the adapter is not asked again. A tick skipped because the statistics section was
+    // busy adds none.
     void HistoryStep(bool counted);
     // A sample outside the ticks, for a front end without the worker: the counters are read
     // and, after the first sample, the rates since the previous call stored as one tick's.
@@ -125,6 +126,8 @@ private:
     int m_seconds = 0;
     // The last counter read failed (the adapter did not answer); poller thread only.
     bool m_countersUnread = false;
+    // This tick's counters gave rates (not a first sample's totals); poller thread only.
+    bool m_ratesMeasured = false;
     // Restarts of the current countdown that found no connected station; poller thread only.
     int m_countdownRestarts = 0;
     // A connect made outside the main section and not yet recorded inside it; poller thread

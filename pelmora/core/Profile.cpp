@@ -79,6 +79,7 @@ void CProfile::Load() {
     PhyChnl = readInt(kPhyChnl, 0);
     SecType = readInt(kSecType, 0);
     ActiveSecKey = readInt(kActiveSecKey, kNoKey);
+    m_clearStoredKey = false;
     for (int index = 0; index < kKeyCount; ++index) {
         LoadKey(index);
         SecKeyLen[index] = readInt(indexedName(kSecKeyLen, index).c_str(), 0);
@@ -111,8 +112,9 @@ void CProfile::LoadKey(int index) {
             platform::wipeSecret(*text);
         }
     } else {
-        // Earlier installations stored the key text itself; Save stores it protected.
+        // Earlier installations stored the key text itself; the next save stores it protected.
         SecKey[index] = store.getString(m_section, name, "");
+        m_clearStoredKey = m_clearStoredKey || !SecKey[index].empty();
     }
 }
 
@@ -132,10 +134,12 @@ void CProfile::Save(bool withCount) {
     writeInt(kPhyChnl, PhyChnl);
     writeInt(kSecType, SecType);
     writeInt(kActiveSecKey, ActiveSecKey);
+    bool keysProtected = true;
     for (int index = 0; index < kKeyCount; ++index) {
-        SaveKey(index);
+        keysProtected = SaveKey(index) && keysProtected;
         writeInt(indexedName(kSecKeyLen, index).c_str(), SecKeyLen[index]);
     }
+    m_clearStoredKey = m_clearStoredKey && !keysProtected;
     writeBool(kAutoSelect, AutoSelect);
     writeInt(kMaxFragment, MaxFragment);
     writeInt(kRTSThreshold, RTSThreshold);
@@ -153,19 +157,43 @@ void CProfile::Save(bool withCount) {
     batch.commit();
 }
 
-void CProfile::SaveKey(int index) {
-    ProfileStore& store = m_context->store();
-    std::string name = indexedName(kSecKey, index);
+bool CProfile::SaveKey(int index) {
     if (SecKey[index].empty()) {
-        store.writeString(m_section, name, "");
-        return;
+        m_context->store().writeString(m_section, indexedName(kSecKey, index), "");
+        return true;
     }
-    if (auto blob = m_context->protector().protect(SecKey[index])) {
-        store.writeBinary(m_section, name, *blob);
-    } else {
+    return WriteProtectedKey(index, SecKey[index]);
+}
+
+bool CProfile::WriteProtectedKey(int index, const std::string& text) {
+    auto blob = m_context->protector().protect(text);
+    if (!blob) {
         // Never fall back to the clear text: the stored value stays as it was.
         platform::debugPrintf("\nKey %d of section \"%s\" cannot be protected; it is not saved",
                               index, m_section.c_str());
+        return false;
+    }
+    m_context->store().writeBinary(m_section, indexedName(kSecKey, index), *blob);
+    return true;
+}
+
+void CProfile::ProtectStoredKeys() {
+    ProfileStore& store = m_context->store();
+    ProfileStoreBatch batch(store);
+    bool keysProtected = true;
+    for (int index = 0; index < kKeyCount; ++index) {
+        std::string name = indexedName(kSecKey, index);
+        if (store.getBinary(m_section, name)) {
+            continue;
+        }
+        std::string text = store.getString(m_section, name, "");
+        if (!text.empty()) {
+            keysProtected = WriteProtectedKey(index, text) && keysProtected;
+        }
+        platform::wipeSecret(text);
+    }
+    if (batch.commit() && keysProtected) {
+        m_clearStoredKey = false;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One connection profile and its registry section ("Profile %d" under the application key; an
 // empty section is the application key itself, where a scan station reads only defaults).
-// Key texts are stored protected for the current user as REG_BINARY; an older REG_SZ key is
-// accepted and stored protected at the next Save. CStation derives from it.
+// Key texts are stored protected for the current user as REG_BINARY; an older REG_SZ key (from
+// an earlier program or a hand-edited file) is accepted, and the profile manager's next save
+// stores it protected (ProtectStoredKeys). CStation derives from it.
 #include <string>
 
 #include "ProfileContext.h"
@@ -29,6 +30,11 @@ public:
     void Save(bool withCount);
     // Writes an empty "ProfName" (just before the section is deleted).
     void ClearName();
+    // Whether the last Load found a key stored as text, not yet stored protected since.
+    bool HasClearStoredKey() const { return m_clearStoredKey; }
+    // Stores protected each key the section holds as text, as it is stored now, and nothing
+    // else: another process may have changed the profile's other values since it was loaded.
+    void ProtectStoredKeys();
 
     ProfileContext& Context() const { return *m_context; }
 
@@ -36,7 +42,10 @@ public:
 
 private:
     void LoadKey(int index);
-    void SaveKey(int index);
+    // False when the key could not be protected (the stored value is left as it was).
+    bool SaveKey(int index);
+    bool WriteProtectedKey(int index, const std::string& text);
 
     ProfileContext* m_context;
+    bool m_clearStoredKey = false;
 };

@@ -245,7 +245,7 @@ bool CProfileActions::ApplySecurity(const std::string& name, const ProfileSecuri
     ProfileEditFault fault =
         profile->Use802_1 ? ProfileEditFault::None : CProfileEditCheck::Security(edit);
     if (fault != ProfileEditFault::None) {
-        Show(CProfileEditCheck::MessageId(fault));
+        ShowText(CProfileEditCheck::Message(fault, edit));
         return false;
     }
     profile->SecType = edit.secType;

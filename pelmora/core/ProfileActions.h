@@ -51,8 +51,8 @@ public:
     // 111), a rename (stored at once; `name` follows it), the network name (message 112), then
     // the fields.
     bool ApplyGeneral(std::string& name, const ProfileGeneralEdit& edit);
-    // The security page's check (message 110: WEP needs a checked, complete key; not asked of a
-    // profile using 802.1X) and changes.
+    // The security page's check (WEP needs a checked, complete key: message 110 when no key was
+    // typed, else what a key is; not asked of a profile using 802.1X) and changes.
     bool ApplySecurity(const std::string& name, const ProfileSecurityEdit& edit);
 
 private:

@@ -1,5 +1,7 @@
 #include "ProfileEditCheck.h"
 
+#include <algorithm>
+
 #include "ProfileFields.h"
 #include "StringTable.h"
 #include "TextConversions.h"
@@ -48,7 +50,23 @@ ProfileEditFault CProfileEditCheck::Security(const ProfileSecurityEdit& edit) {
     bool activeComplete = edit.activeKey >= 0 && edit.activeKey < ProfileFields::kKeyCount &&
                           IsKeyComplete(edit.keys[static_cast<size_t>(edit.activeKey)],
                                         edit.keyLengths[static_cast<size_t>(edit.activeKey)]);
-    return activeComplete ? ProfileEditFault::None : ProfileEditFault::SecurityKey;
+    if (activeComplete) {
+        return ProfileEditFault::None;
+    }
+    return KeyAtFault(edit) >= 0 ? ProfileEditFault::KeyLength : ProfileEditFault::SecurityKey;
+}
+
+int CProfileEditCheck::KeyAtFault(const ProfileSecurityEdit& edit) {
+    if (edit.activeKey >= 0 && edit.activeKey < ProfileFields::kKeyCount &&
+        !edit.keys[static_cast<size_t>(edit.activeKey)].empty()) {
+        return edit.activeKey;
+    }
+    for (size_t key = 0; key < edit.keys.size(); ++key) {
+        if (!edit.keys[key].empty() && !IsKeyComplete(edit.keys[key], edit.keyLengths[key])) {
+            return static_cast<int>(key);
+        }
+    }
+    return -1;
 }
 
 ProfileEditFault CProfileEditCheck::Edit(const ProfileGeneralEdit& general,
@@ -65,8 +83,28 @@ int CProfileEditCheck::MessageId(ProfileEditFault fault) {
             return string_id::kInvalidNetworkName;
         case ProfileEditFault::SecurityKey:
             return string_id::kDefineSecurityKey;
+        case ProfileEditFault::KeyLength:
         case ProfileEditFault::None:
             break;
     }
     return 0;
+}
+
+std::string CProfileEditCheck::Message(ProfileEditFault fault, const ProfileSecurityEdit& edit) {
+    switch (fault) {
+        case ProfileEditFault::KeyLength:
+            return KeyLengthMessage(std::max(KeyAtFault(edit), 0));
+        case ProfileEditFault::ProfileName:
+        case ProfileEditFault::NetName:
+        case ProfileEditFault::SecurityKey:
+        case ProfileEditFault::None:
+            break;
+    }
+    return StringTable::Load(MessageId(fault));
+}
+
+std::string CProfileEditCheck::KeyLengthMessage(int key) {
+    return "Key " + std::to_string(key + 1) + " is not a complete WEP key: a key is " +
+           std::to_string(kShortKeyDigits) + " hexadecimal digits (0-9, A-F) for 64 bits, or " +
+           std::to_string(kLongKeyDigits) + " for 128 bits.";
 }

@@ -10,7 +10,8 @@ enum class ProfileEditFault {
     None,
     ProfileName,  // message 111
     NetName,      // message 112
-    SecurityKey,  // message 110
+    SecurityKey,  // message 110: no key typed to be the active one
+    KeyLength,    // a key typed, but not 10 or 26 hexadecimal digits (KeyLengthMessage)
 };
 
 class CProfileEditCheck {
@@ -32,11 +33,19 @@ public:
 
     // The general page: the name, then the network name.
     static ProfileEditFault General(const ProfileGeneralEdit& edit);
-    // The security page: WEP needs a checked, complete key.
+    // The security page: WEP needs a checked, complete key. Without one, a key typed but not
+    // complete (the checked one first) is KeyLength; none typed is SecurityKey.
     static ProfileEditFault Security(const ProfileSecurityEdit& edit);
+    // The key KeyLength speaks of: the checked key when it holds digits, else the first key
+    // that holds digits but is not complete; -1 for none.
+    static int KeyAtFault(const ProfileSecurityEdit& edit);
     // Both pages in the editor's order.
     static ProfileEditFault Edit(const ProfileGeneralEdit& general,
                                  const ProfileSecurityEdit& security);
-    // The string table's message for the fault; 0 for none.
+    // The string table's message for the fault; 0 for none and for KeyLength.
     static int MessageId(ProfileEditFault fault);
+    // What the user is told of the fault: the string table's message, or for KeyLength what a
+    // key is, naming the key (0 to 3 for "Key1:" to "Key4:").
+    static std::string Message(ProfileEditFault fault, const ProfileSecurityEdit& edit);
+    static std::string KeyLengthMessage(int key);
 };

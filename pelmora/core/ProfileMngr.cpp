@@ -112,6 +112,10 @@ void CProfileMngr::SaveAll() {
         const ProfileFields& fields = profile;
         auto image = m_storedImages.find(profile.m_section);
         if (image != m_storedImages.end() && image->second == fields) {
+            // Unchanged, but a key loaded in clear is stored protected by this save.
+            if (profile.HasClearStoredKey()) {
+                profile.ProtectStoredKeys();
+            }
             continue;
         }
         profile.Save(false);

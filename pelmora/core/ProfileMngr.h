@@ -41,8 +41,9 @@ public:
 
     // Replaces the profiles in memory with those of the store.
     void LoadProfiles();
-    // In one commit: every profile changed in memory since it was loaded or saved, and
-    // "NumOfProfiles" when the number of stored profile sections differs from it.
+    // In one commit: every profile changed in memory since it was loaded or saved, the keys
+    // stored as text of the others (stored protected), and "NumOfProfiles" when the number of
+    // stored profile sections differs from it.
     void SaveAll();
     // After another process changed the store: saves this manager's changes, then loads the
     // profiles again, keeping the current profile (by name) and the selection's cursor.

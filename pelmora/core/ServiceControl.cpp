@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/SystemErrors.h"
 
 using platform::ServiceHandle;
@@ -107,7 +108,6 @@ uint32_t CServiceControl::StopService(ServiceHandle service, bool stopDependents
 }
 
 void CServiceControl::PrintError(const char* operation, uint32_t code) {
-    std::fprintf(m_out, "%s failed:\n", operation);
-    std::fprintf(m_out, "    error code = %u\n", code);
-    std::fprintf(m_out, "    message    = %s\n", platform::systemMessageText(code).c_str());
+    platform::debugPrintf("\n%s failed:\n    error code = %u\n    message    = %s\n", operation,
+                          code, platform::systemMessageText(code).c_str());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Stops an operating-system service and its running dependents, so that this program alone
-// configures the adapter. The service is never restarted.
+// configures the adapter. The service is never restarted. Failures go to the debug output: a
+// system without the service or its manager is the usual case, not news for the user.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/Clock.h"
@@ -12,8 +12,8 @@ class CServiceControl {
 public:
     static constexpr uint32_t kStopTimeoutMs = 30000;
 
-    CServiceControl(platform::ServiceControlManager& manager, platform::TickClock& clock, FILE* out)
-        : m_manager(manager), m_clock(clock), m_out(out) {}
+    CServiceControl(platform::ServiceControlManager& manager, platform::TickClock& clock)
+        : m_manager(manager), m_clock(clock) {}
 
     // True if the service is stopped when the operation ends.
     bool StopServiceByName(const std::string& name);
@@ -32,5 +32,4 @@ private:
 
     platform::ServiceControlManager& m_manager;
     platform::TickClock& m_clock;
-    FILE* m_out;
 };

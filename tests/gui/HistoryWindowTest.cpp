@@ -1,8 +1,12 @@
 // The history window behind the Statistics page's "Advanced" button: it opens on the poller's
-// samples without asking the adapter, and follows new samples while it is open.
+// samples without asking the adapter, follows new samples while it is open, draws only what was
+// measured (a period without a link is a gap in every line) and keeps its two charts on one
+// time axis.
+#include <QChart>
 #include <QChartView>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 
 #include "GuiHarness.h"
 #include "HistoryWindow.h"
@@ -76,27 +80,54 @@ private Q_SLOTS:
         // What it shows comes from memory: the adapter was not asked.
         QCOMPARE(driver->requestsSeen(), requestsBefore);
 
-        // Five ticks: the two before any traffic was measured carry the rates of none.
-        QList<qreal> receiving = valuesOf(history->Points(CHistoryWindow::kReceiveSeries));
-        QCOMPARE(receiving.size(), 5);
-        QCOMPARE(receiving.mid(2), rates);
+        // Five ticks with a link: the two before any traffic was measured show no throughput.
+        QCOMPARE(valuesOf(history->Points(CHistoryWindow::kReceiveSeries)), rates);
         QCOMPARE(valuesOf(history->Points(CHistoryWindow::kSignalSeries)),
                  QList<qreal>(5, association.signalDbm));
         QCOMPARE(valuesOf(history->Points(CHistoryWindow::kSnrSeries)), QList<qreal>(5, kSnrDb));
-        QCOMPARE(history->Points(CHistoryWindow::kTransmitSeries).size(), 5);
-        for (const QPointF& point : history->Points(CHistoryWindow::kReceiveSeries)) {
+        QCOMPARE(history->Points(CHistoryWindow::kTransmitSeries).size(), 3);
+        for (const QPointF& point : history->Points(CHistoryWindow::kSignalSeries)) {
             QVERIFY(point.x() <= 0.0 && point.x() > -1.0);
         }
         QVERIFY(history->SignalChart()->isVisible());
         QVERIFY(history->ThroughputChart()->isVisible());
         guitest::keepPicture(*history, "history-window-offscreen.png");
 
-        // While open it follows the poller; a link gone leaves the signal out and counts zero.
+        // While open it follows the poller. A link gone adds nothing to any line, and the link
+        // back starts a new piece of every line after the gap.
         guitest::scriptNotAssociated(*driver);
         poll.Tick();
-        QTRY_COMPARE(history->Points(CHistoryWindow::kReceiveSeries).size(), 6);
+        poll.Tick();
+        history->Redraw();
         QCOMPARE(history->Points(CHistoryWindow::kSignalSeries).size(), 5);
-        QCOMPARE(history->Points(CHistoryWindow::kSnrSeries).size(), 5);
+        QCOMPARE(history->Points(CHistoryWindow::kReceiveSeries).size(), 3);
+        guitest::scriptAssociation(*driver, association);
+        harness.app().Stations()->RefreshStations();
+        received += 7 * kBytesPerKilobyte;
+        scriptReceived(*driver, received);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                poll.Tick();
+                history->Redraw();
+                return history->Pieces(CHistoryWindow::kReceiveSeries).size() == 2;
+            }(),
+            10000);
+        for (CHistoryWindow::Series series :
+             {CHistoryWindow::kSignalSeries, CHistoryWindow::kSnrSeries,
+              CHistoryWindow::kReceiveSeries, CHistoryWindow::kTransmitSeries}) {
+            QList<QList<QPointF>> pieces = history->Pieces(series);
+            QCOMPARE(pieces.size(), 2);
+            QVERIFY(pieces[0].last().x() < pieces[1].first().x());
+        }
+        QCOMPARE(history->Pieces(CHistoryWindow::kReceiveSeries)[0].size(), 3);
+
+        // One time axis: a minute falls at the same place in both charts.
+        QTRY_VERIFY([&] {
+            QRectF signal = history->SignalChart()->chart()->plotArea();
+            QRectF throughput = history->ThroughputChart()->chart()->plotArea();
+            return !signal.isEmpty() && std::abs(signal.left() - throughput.left()) <= 1.0 &&
+                   std::abs(signal.right() - throughput.right()) <= 1.0;
+        }());
 
         // A second press brings the same window back.
         history->hide();

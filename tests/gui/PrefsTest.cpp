@@ -1,10 +1,12 @@
 // The Preferences dialog: what it shows, what it stores, and what the pages make of it.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
+#include "DesktopPreferences.h"
 #include "GuiHarness.h"
 #include "MainGen.h"
 #include "MainStats.h"
@@ -13,6 +15,7 @@
 #include "StationMngr.h"
 #include "WidgetControlContainer.h"
 #include "contract/DriverVars.h"
+#include "platform/AutostartEntry.h"
 
 using guitest::GuiHarness;
 using testsupport::CodeScript;
@@ -103,29 +106,60 @@ private Q_SLOTS:
         QCOMPARE(storedInt(harness, "Scan-Band"), 0u);
     }
 
-    void applyStoresAnIntervalBelowFiveAsFiveSeconds() {
-        GuiHarness harness;
-        harness.app().Start();
-        CPrefs prefs(harness.app(), nullptr);
-        control<QLineEdit>(prefs, CPrefs::kIntervalEditId)->setText(QStringLiteral("3"));
-        click(prefs, CPrefs::kApplyButtonId);
-        QCOMPARE(storedInt(harness, "Polling Interval"), 5000u);
-        // The range is reported.
-        QCOMPARE(harness.messages().texts.size(), size_t{1});
-        QVERIFY(harness.app().Poller() != nullptr);
-        QCOMPARE(harness.app().Poller()->Interval(), 5);
+    // An interval that is no whole number from 5 to 100, with other choices changed: OK and
+    // Apply each say so once, put the focus on the interval and store nothing, the desktop's
+    // choices included; the dialog stays open. Once the interval is fixed, OK stores it all.
+    void anInvalidIntervalIsSaidOnceAndNothingIsStored_data() {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("message");
+        const QString range = QStringLiteral("Please enter an integer between 5 and 100.");
+        const QString number = QStringLiteral("Please enter an integer.");
+        QTest::newRow("3, OK") << QStringLiteral("3") << 1 << range;
+        QTest::newRow("3, Apply") << QStringLiteral("3") << int(CPrefs::kApplyButtonId) << range;
+        QTest::newRow("250, OK") << QStringLiteral("250") << 1 << range;
+        QTest::newRow("not a number, OK") << QStringLiteral("x7") << 1 << number;
+        QTest::newRow("empty, Apply") << QString() << int(CPrefs::kApplyButtonId) << number;
     }
 
-    void okWithAnIntervalOutOfRangeStoresItButStaysOpen() {
+    void anInvalidIntervalIsSaidOnceAndNothingIsStored() {
+        QFETCH(QString, interval);
+        QFETCH(int, button);
+        QFETCH(QString, message);
         GuiHarness harness;
         harness.app().Start();
+        auto entry = platform::AutostartEntry::ForUser();
+        QVERIFY(entry && !entry->Exists());
         CPrefs prefs(harness.app(), nullptr);
         prefs.show();
-        control<QLineEdit>(prefs, CPrefs::kIntervalEditId)->setText(QStringLiteral("250"));
-        click(prefs, 1);
-        QCOMPARE(storedInt(harness, "Polling Interval"), 250000u);
+        click(prefs, CPrefs::kDbmButtonId);
+        prefs.NotificationsBox().setChecked(false);
+        prefs.StartAtLoginBox().setChecked(true);
+        auto* edit = control<QLineEdit>(prefs, CPrefs::kIntervalEditId);
+        edit->setText(interval);
+        int intervalBefore = harness.app().Poller()->Interval();
+        click(prefs, button);
+
+        QCOMPARE(harness.messages().texts, std::vector<std::string>{message.toStdString()});
+        QCOMPARE(prefs.focusWidget(), edit);
         QVERIFY(prefs.isVisible());
-        QCOMPARE(harness.app().Poller()->Interval(), 250);
+        QCOMPARE(harness.store().writes(), 0);
+        QVERIFY(!entry->Exists());
+        QCOMPARE(harness.app().Poller()->Interval(), intervalBefore);
+
+        edit->setText(QStringLiteral("25"));
+        click(prefs, 1);
+        QCOMPARE(prefs.result(), int(QDialog::Accepted));
+        QCOMPARE(harness.messages().texts.size(), size_t{1});
+        QCOMPARE(storedInt(harness, "Polling Interval"), 25000u);
+        QCOMPARE(storedInt(harness, "dBm-Percent"), 1u);
+        QVERIFY(!CDesktopPreferences::NotificationsOn(harness.app().Preferences()));
+        QVERIFY(entry->Exists());
+        QCOMPARE(harness.app().Poller()->Interval(), 25);
+        // The entry starts the program that wrote it by its full path, on PATH or not.
+        std::string written = testsupport::readFile(entry->Path());
+        std::string exec = "\nExec=" + QCoreApplication::applicationFilePath().toStdString() + "\n";
+        QVERIFY2(written.find(exec) != std::string::npos, written.c_str());
     }
 
     void cancelWritesNothing() {

@@ -384,6 +384,49 @@ private Q_SLOTS:
         QCOMPARE(world.profile("Quay")->ActiveSecKey, -1);
     }
 
+    // The key prompt explains itself in whole sentences; a key typed too short or too long is
+    // told what a key is, with the focus on that key, and the prompt stays open; with no key
+    // typed at all message 110 stays.
+    void aKeyOfTheWrongLengthIsToldWhatAKeyIs_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("lengthCode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString key3 = QStringLiteral(
+            "Key 3 is not a complete WEP key: a key is 10 hexadecimal digits (0-9, A-F) for 64 "
+            "bits, or 26 for 128 bits.");
+        QTest::newRow("short 64-bit key") << 2 << 0 << QStringLiteral("1A2B") << key3;
+        QTest::newRow("10 digits as 128 bits") << 2 << 1 << QStringLiteral("0102030405") << key3;
+        QTest::newRow("nothing typed")
+            << 2 << 0 << QString()
+            << QString::fromStdString(StringTable::Load(string_id::kDefineSecurityKey));
+    }
+
+    void aKeyOfTheWrongLengthIsToldWhatAKeyIs() {
+        QFETCH(int, key);
+        QFETCH(int, lengthCode);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        guitest::SeedProfile wep{"Quay", "Quayside", -1, 1};
+        EditorWorld world({wep});
+        CEditProfile sheet(world.harness.app(), QStringLiteral("Enter Security Parameters"));
+        sheet.show();
+        CEditProfileSec& security = sheet.Security();
+        QString help = security.Controls().globalKeyLabel->text();
+        QVERIFY2(help.endsWith(QLatin1Char('.')) && help.contains(QStringLiteral("26")),
+                 qPrintable(help));
+
+        security.KeyLength(key).setCurrentIndex(lengthCode);
+        security.ApplyKeyMask(key);
+        guitest::typeKey(security.KeyEdit(key), typed);
+        QVERIFY(!sheet.OnApply());
+        QCOMPARE(world.messages(), std::vector<std::string>{message.toStdString()});
+        QWidget* focus = typed.isEmpty() ? static_cast<QWidget*>(security.Controls().key1Radio)
+                                         : &security.KeyEdit(key);
+        QCOMPARE(sheet.focusWidget(), focus);
+        QVERIFY(world.profile("Quay")->SecKey[static_cast<size_t>(key)].empty());
+    }
+
     void storedKeysShowWithTheirActiveKeyAndMask() {
         guitest::SeedProfile wep{"Quay", "Quayside", -1, 1};
         EditorWorld world({wep});

@@ -1,6 +1,7 @@
 #pragma once
 // The user's autostart entry for the windows program: a desktop entry in
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart without it) that the desktop runs at login.
+// It starts the program by its full path, so it works for an installation outside PATH.
 #include <optional>
 #include <string>
 
@@ -17,12 +18,14 @@ public:
 
     const std::string& Path() const { return m_path; }
     bool Exists() const;
-    // Creates the folder when missing; false when the entry could not be written.
-    bool Write();
+    // Writes the entry for the program at `program`, an absolute path; creates the folder when
+    // missing. False when the entry could not be written, or no entry can name that path.
+    bool Write(const std::string& program);
     // True when no entry is left.
     bool Remove();
-    // What Write puts there.
-    static std::string Content();
+    // What Write puts there; none for a path that is not absolute or not UTF-8, or that holds
+    // control characters (a desktop entry has no way to name it).
+    static std::optional<std::string> Content(const std::string& program);
 
 private:
     std::string m_folder;

@@ -281,7 +281,9 @@ TEST_F(TarveloCli, WepNetworkNeedsACompleteKey) {
     CliRun partial = run(
         {"connect", "--ssid", "Quayside", "--key-index", "1", "--wep-key-file", keyFile("1A2B")});
     EXPECT_EQ(partial.status, 2);
-    EXPECT_EQ(partial.err, "tarvelo: Please define at least one complete security key.\n");
+    EXPECT_EQ(partial.err,
+              "tarvelo: Key 1 is not a complete WEP key: a key is 10 hexadecimal digits (0-9, "
+              "A-F) for 64 bits, or 26 for 128 bits.\n");
     EXPECT_TRUE(runJson({"profiles", "--json"})["profiles"].empty());
 }
 

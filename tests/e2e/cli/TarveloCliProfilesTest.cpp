@@ -22,6 +22,16 @@ TEST_F(TarveloCli, ProfilesAreCheckedAsTheEditorChecksThem) {
     EXPECT_EQ(noSsid.err, "tarvelo: Invalid Network Name (SSID) (1-32 characters).\n");
     CliRun noKey = run({"profiles", "add", "--name", "Home", "--ssid", "Net", "--security", "wep"});
     EXPECT_EQ(noKey.err, "tarvelo: Please define at least one complete security key.\n");
+    // A key given but not a key: what a key is, for the key given.
+    const std::string notAKey =
+        " is not a complete WEP key: a key is 10 hexadecimal digits (0-9, A-F) for 64 bits, or 26 "
+        "for 128 bits.\n";
+    for (const char* digits : {"1A2B3C", "1A2B3C4D5G"}) {
+        CliRun wrong = run({"profiles", "add", "--name", "Home", "--ssid", "Net", "--security",
+                            "wep", "--key-index", "3", "--wep-key-file", keyFile(digits)});
+        EXPECT_EQ(wrong.status, 2) << digits;
+        EXPECT_EQ(wrong.err, "tarvelo: Key 3" + notAKey) << digits;
+    }
     EXPECT_TRUE(runJson({"profiles", "--json"})["profiles"].empty());
 
     ASSERT_EQ(run({"profiles", "add", "--name", "Home", "--ssid", "Net", "--security", "wep",

@@ -1,6 +1,7 @@
-// The files that tie pelmora to the desktop: the entry and the metainfo pass their validators
-// (when installed), agree with each other and with the program, and the icon theme gets the
-// scalable icon and a PNG of each size the install rules put in place.
+// The files that tie pelmora to the desktop: the entry, the metainfo and the autostart entry pass
+// their validators without a word (when installed), agree with each other and with the program,
+// and the icon theme gets the scalable icon and a PNG of each size the install rules put in
+// place.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -15,12 +17,14 @@
 
 #include "PelmoraApp.h"
 #include "TestSupport.h"
+#include "platform/AutostartEntry.h"
 
 using testsupport::TempDir;
 
 namespace {
 
-constexpr const char* kDesktopId = "tarvelo-utility";
+constexpr const char* kDesktopId = CPelmoraApp::kDesktopId;
+constexpr const char* kIconName = "tarvelo-utility";
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
 std::string desktopFile() {
@@ -29,6 +33,15 @@ std::string desktopFile() {
 
 std::string metainfoFile() {
     return testsupport::sourceDir() + "/data/metainfo/" + kDesktopId + ".metainfo.xml";
+}
+
+// An autostart entry for a program installed in a folder whose path needs quoting.
+std::string autostartFile() {
+    static testsupport::TempDir folder;
+    std::string path = folder.file("autostart.desktop");
+    auto content = platform::AutostartEntry::Content("/opt/Tarvelo Utility $1/bin/pelmora");
+    std::ofstream(path) << content.value_or("");
+    return path;
 }
 
 // The tool's path in PATH, or empty.
@@ -92,6 +105,11 @@ void PrintTo(const ValidatorCase& c, std::ostream* out) {
     *out << c.tool;
 }
 
+std::string validatorCaseName(const ::testing::TestParamInfo<ValidatorCase>& info) {
+    const char* names[] = {"DesktopEntry", "Metainfo", "AutostartEntry"};
+    return names[info.index];
+}
+
 class Validator : public ::testing::TestWithParam<ValidatorCase> {};
 
 TEST_P(Validator, AcceptsTheFile) {
@@ -106,19 +124,20 @@ TEST_P(Validator, AcceptsTheFile) {
     testsupport::ProgramRun run =
         testsupport::runProgram(tool, args, {}, home.file("out"), home.file("err"));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+    // Silent: no error, warning, information or hint, pedantic ones included.
+    for (const char* word : {"error", "warning", "hint", "W:", "I:", "P:", "E:"}) {
+        EXPECT_EQ(run.out.find(word), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find(word), std::string::npos) << run.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DesktopFiles, Validator,
     ::testing::Values(ValidatorCase{"desktop-file-validate", {}, desktopFile},
-                      // The id is the desktop entry's name, which scripts and users rely on; it
-                      // predates the reverse-domain convention the validator would prefer.
                       ValidatorCase{
-                          "appstreamcli",
-                          {"validate", "--no-net", "--override=cid-desktopapp-is-not-rdns=info"},
-                          metainfoFile}),
-    [](const auto& testCase) { return testCase.index == 0 ? "DesktopEntry" : "Metainfo"; });
+                          "appstreamcli", {"validate", "--no-net", "--pedantic"}, metainfoFile},
+                      ValidatorCase{"desktop-file-validate", {}, autostartFile}),
+    validatorCaseName);
 
 TEST(DesktopFiles, EntryMetainfoAndProgramAgree) {
     std::string entry = testsupport::readFile(desktopFile());
@@ -130,10 +149,17 @@ TEST(DesktopFiles, EntryMetainfoAndProgramAgree) {
     EXPECT_EQ(elementText(metainfo, "project_license"), "MIT");
     EXPECT_FALSE(elementText(metainfo, "summary").empty());
     EXPECT_NE(elementText(metainfo, "description").find("<p>"), std::string::npos);
-    EXPECT_EQ(desktopValue(entry, "Icon"), kDesktopId);
+    EXPECT_EQ(desktopValue(entry, "Icon"), kIconName);
     EXPECT_EQ(desktopValue(entry, "Exec"), "pelmora");
-    // On X11 the toolkit names the windows' class after the application.
-    EXPECT_EQ(desktopValue(entry, "StartupWMClass"), CPelmoraApp::kAppName);
+    // On X11 the toolkit names the windows' class after the application, which is the id.
+    EXPECT_EQ(desktopValue(entry, "StartupWMClass"), kDesktopId);
+    // One main category: the program is listed once in the desktop's menu.
+    EXPECT_EQ(desktopValue(entry, "Categories"), "Network;Monitor;");
+    // The newest release is this version.
+    size_t release = metainfo.find("<release version=\"");
+    ASSERT_NE(release, std::string::npos);
+    EXPECT_EQ(metainfo.substr(release, metainfo.find('"', release + 18) - release + 1),
+              std::string("<release version=\"") + TARVELO_PROJECT_VERSION + "\"");
 }
 
 TEST(DesktopFiles, InstallPutsTheEntryMetainfoAndEveryIconInPlace) {
@@ -147,9 +173,9 @@ TEST(DesktopFiles, InstallPutsTheEntryMetainfoAndEveryIconInPlace) {
     ASSERT_EQ(install.status, 0) << install.err;
 
     std::string share = prefix.path() + "/share";
-    EXPECT_EQ(testsupport::readFile(share + "/applications/tarvelo-utility.desktop"),
+    EXPECT_EQ(testsupport::readFile(share + "/applications/" + kDesktopId + ".desktop"),
               testsupport::readFile(desktopFile()));
-    EXPECT_EQ(testsupport::readFile(share + "/metainfo/tarvelo-utility.metainfo.xml"),
+    EXPECT_EQ(testsupport::readFile(share + "/metainfo/" + kDesktopId + ".metainfo.xml"),
               testsupport::readFile(metainfoFile()));
     std::string svg =
         testsupport::readFile(share + "/icons/hicolor/scalable/apps/tarvelo-utility.svg");
@@ -161,6 +187,11 @@ TEST(DesktopFiles, InstallPutsTheEntryMetainfoAndEveryIconInPlace) {
         auto expected = std::make_pair(static_cast<uint32_t>(size), static_cast<uint32_t>(size));
         EXPECT_EQ(pngSize(png), expected) << folder;
     }
+    // The manual pages are installed compressed, as the README says.
+    std::string readme = testsupport::readFile(testsupport::sourceDir() + "/README.md");
+    EXPECT_NE(readme.find("`share/man/man1/PROGRAM.1.gz`"), std::string::npos);
+    EXPECT_EQ(readme.find("`share/man/man1/PROGRAM.1`"), std::string::npos);
+    EXPECT_FALSE(testsupport::readFile(share + "/man/man1/tarvelo.1.gz").empty());
     // The program's data folder keeps only the program's data.
     struct stat info {};
     EXPECT_NE(::stat((share + "/tarvelo/metainfo").c_str(), &info), 0);

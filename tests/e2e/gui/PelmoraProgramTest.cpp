@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SimOnDisplay.h"
 #include "TestSupport.h"
@@ -115,13 +118,22 @@ bool windowShows(const XSession& x, const std::string& window, const std::string
 // pelmora started on the private display with private folders.
 class PelmoraProgram : public guie2e::SimOnDisplay {
 protected:
-    // Starts pelmora and waits for its main window and tray icon.
-    void startProgram() {
+    std::map<std::string, std::string> programEnvironment() const {
         auto environment = x->environment();
         environment["W32N50_ADAPTERS"] = adapters.path();
         environment["XDG_CONFIG_HOME"] = home.file("config");
         environment["XDG_DATA_HOME"] = home.file("data");
         environment["XDG_RUNTIME_DIR"] = home.path();
+        return environment;
+    }
+
+    // Starts pelmora (with `extra` in its environment) and waits for its main window and tray
+    // icon.
+    void startProgram(const std::map<std::string, std::string>& extra = {}) {
+        auto environment = programEnvironment();
+        for (const auto& [name, value] : extra) {
+            environment[name] = value;
+        }
         program = std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",
                                                  std::vector<std::string>{}, environment,
                                                  home.file("out"), home.file("err"));
@@ -162,6 +174,22 @@ protected:
 
     pid_t pid() const { return program->pid(); }
 
+    // With TARVELO_DEBUG=1: how many times the program entered a section (each tick does, the
+    // main tick and the poller's) since it made the pages after the General page; -1 before.
+    int sectionEntriesSincePagesMade() const {
+        std::string debug = testsupport::readFile(home.file("err"));
+        size_t made = debug.find("The pages after the General page are made");
+        if (made == std::string::npos) {
+            return -1;
+        }
+        int entries = 0;
+        for (size_t at = debug.find("\nEnter CS_", made); at != std::string::npos;
+             at = debug.find("\nEnter CS_", at + 1)) {
+            ++entries;
+        }
+        return entries;
+    }
+
     void visitPagesAfterGeneral(const std::string& general);
     void statisticsMoveAndTheHistoryFollows(const std::string& shown);
     void connectToTheWepNetworkFromTheSiteWindow();
@@ -179,9 +207,9 @@ TEST_F(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsOnClose) {
     ASSERT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).wmState == "Iconic"; }))
         << x->describeWindows(pid());
     EXPECT_FALSE(x->state(windows.main).viewable);
-    // No service manager here: the stop of the zero-configuration service is reported and the
-    // program goes on.
-    EXPECT_NE(testsupport::readFile(home.file("out")).find("failed:"), std::string::npos);
+    // No service manager here: the stop of the zero-configuration service fails, says so only
+    // in the debug output, and the program goes on; a start prints nothing.
+    EXPECT_EQ(testsupport::readFile(home.file("out")), "");
     doubleClickTray();
     ASSERT_TRUE(guie2e::waitUntil([&] {
         guie2e::WindowState state = x->state(windows.main);
@@ -207,6 +235,51 @@ TEST_F(PelmoraProgram, StartsMinimisedLivesInTheTrayAndEndsOnClose) {
     EXPECT_TRUE(sim->process().running()) << "the adapter outlives the program";
 }
 
+// Started while the adapter is associated (the usual case at login), the program stays
+// minimised through its first ticks, which make its pages and show the association, until the
+// user shows the window.
+TEST_F(PelmoraProgram, StartsMinimisedAndStaysSoWithTheAdapterAssociated) {
+    testsupport::ProgramRun connected = testsupport::runProgram(
+        testsupport::binDir() + "/tarvelo", {"connect", "--ssid", "Harbour"}, programEnvironment(),
+        home.file("connect.out"), home.file("connect.err"));
+    ASSERT_EQ(connected.status, 0) << connected.err;
+    ASSERT_TRUE(simLinkedTo("Harbour"));
+    ASSERT_NO_FATAL_FAILURE(startProgram({{"TARVELO_DEBUG", "1"}}));
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).wmState == "Iconic"; }))
+        << x->describeWindows(pid());
+    // The first tick makes the pages; by some ticks later the window manager has long answered
+    // whatever the program asked of it then.
+    const int laterEntries = 20;
+    ASSERT_TRUE(guie2e::waitUntil([&] { return sectionEntriesSincePagesMade() >= laterEntries; }))
+        << sectionEntriesSincePagesMade();
+    guie2e::WindowState state = x->state(windows.main);
+    EXPECT_EQ(state.wmState, "Iconic") << x->describeWindows(pid());
+    EXPECT_FALSE(state.viewable);
+
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    EXPECT_EQ(x->state(windows.main).wmState, "Normal");
+    EXPECT_EQ(closeWith("alt+c"), 0);
+}
+
+// Started again while it sits minimised in the notification area (from the menu, say), the
+// program shows its window, and the second start ends at once with status 0.
+TEST_F(PelmoraProgram, ASecondStartShowsTheRunningProgramsWindow) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(guie2e::waitUntil([&] { return x->state(windows.main).wmState == "Iconic"; }))
+        << x->describeWindows(pid());
+    ChildProcess second(testsupport::binDir() + "/pelmora", std::vector<std::string>{},
+                        programEnvironment(), home.file("second.out"), home.file("second.err"));
+    EXPECT_EQ(second.wait(testsupport::kHangLimit), 0)
+        << testsupport::readFile(home.file("second.err"));
+    EXPECT_EQ(testsupport::readFile(home.file("second.out")), "");
+    EXPECT_TRUE(guie2e::waitUntil([&] {
+        guie2e::WindowState state = x->state(windows.main);
+        return state.viewable && state.wmState == "Normal";
+    })) << x->describeWindows(pid());
+    EXPECT_TRUE(program->running());
+    EXPECT_EQ(closeWith("alt+c"), 0);
+}
+
 // Once the poller has connected the auto-selection profile, the pages show the connection and
 // the statistics move; "Advanced" opens the history. With TARVELO_SCREENSHOT_DIR set, a picture
 // of each page and of the history window is kept there.
@@ -218,7 +291,7 @@ TEST_F(PelmoraProgram, ConnectsTheAutoSelectionProfileAndThePagesFollow) {
     ASSERT_FALSE(notConnected.empty());
     // The desktop entry names the class of the windows, so the desktop can match them to it.
     std::string entry =
-        testsupport::readFile(testsupport::sourceDir() + "/data/tarvelo-utility.desktop");
+        testsupport::readFile(testsupport::sourceDir() + "/data/org.tarvelo.utility.desktop");
     EXPECT_NE(entry.find("\nStartupWMClass=" + windowClass(*x, windows.main) + "\n"),
               std::string::npos)
         << windowClass(*x, windows.main);

@@ -139,9 +139,9 @@ struct SideChange {
     std::function<bool()> stored;
 };
 
-// Two copies started at once: one runs, the other says why it does not. Beside the one that
-// runs, each change of tarvelo's succeeds, reaches the store and shows in the Profiles page;
-// pelmora's own change made before them is still there after them and after its close.
+// Two copies started at once: one runs, the other has it show its window and ends. Beside the
+// one that runs, each change of tarvelo's succeeds, reaches the store and shows in the Profiles
+// page; pelmora's own change made before them is still there after them and after its close.
 TEST_F(PelmoraSideBySide, TarveloChangesShowInTheRunningProgramAndBothSidesKeepTheirs) {
     ASSERT_EQ(
         tarvelo({"profiles", "add", "--name", "Office", "--ssid", "Office", "--auto", "on"}).status,
@@ -156,9 +156,10 @@ TEST_F(PelmoraSideBySide, TarveloChangesShowInTheRunningProgramAndBothSidesKeepT
     std::unique_ptr<ChildProcess>& left = first->running() ? second : first;
     std::unique_ptr<ChildProcess>& kept = first->running() ? first : second;
     std::string leftTag = &left == &first ? "first" : "second";
-    EXPECT_EQ(left->wait(1s), 1);
-    EXPECT_NE(testsupport::readFile(home.file(leftTag + ".err")).find("already running"),
-              std::string::npos);
+    EXPECT_EQ(left->wait(1s), 0) << testsupport::readFile(home.file(leftTag + ".err"));
+    guie2e::ProgramWindows shown = findWindows(*kept);
+    EXPECT_TRUE(guie2e::waitUntil([&] { return x->state(shown.main).viewable; }))
+        << "the running copy shows its window; " << x->describeWindows(kept->pid());
 
     std::string window = showProfilesPage(*kept);
     ASSERT_FALSE(window.empty());

@@ -8,6 +8,7 @@
 
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
+#include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
@@ -171,8 +172,10 @@ TEST_F(ProfileActionsTest, WepNeedsACheckedCompleteKey) {
     edit.activeKey = 1;
     edit.keyLengths[1] = 1;
     EXPECT_FALSE(actions.ApplySecurity("A", edit));  // 10 digits are not a 128-bit key
+    // No key checked is message 110; a key of the wrong length is told what a key is.
     EXPECT_EQ(messages(),
-              (std::vector<std::string>(2, StringTable::Load(string_id::kDefineSecurityKey))));
+              (std::vector<std::string>{StringTable::Load(string_id::kDefineSecurityKey),
+                                        CProfileEditCheck::KeyLengthMessage(1)}));
     EXPECT_EQ(profiles().FindProfile("A")->SecType, 0);
 
     edit.keyLengths[1] = 0;

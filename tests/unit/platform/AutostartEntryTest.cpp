@@ -63,13 +63,13 @@ TEST(AutostartEntry, WriteCreatesTheFolderAndRemoveTakesTheEntryAway) {
     testsupport::TempDir dir;
     AutostartEntry entry(dir.file("config/autostart"));
     EXPECT_FALSE(entry.Exists());
-    ASSERT_TRUE(entry.Write());
+    ASSERT_TRUE(entry.Write("/opt/tarvelo/bin/pelmora"));
     ASSERT_TRUE(entry.Exists());
     std::ifstream file(entry.Path());
     std::stringstream content;
     content << file.rdbuf();
-    EXPECT_EQ(content.str(), AutostartEntry::Content());
-    EXPECT_NE(content.str().find("\nExec=pelmora\n"), std::string::npos);
+    EXPECT_EQ(content.str(), AutostartEntry::Content("/opt/tarvelo/bin/pelmora"));
+    EXPECT_NE(content.str().find("\nExec=/opt/tarvelo/bin/pelmora\n"), std::string::npos);
     EXPECT_EQ(content.str().rfind("[Desktop Entry]\n", 0), 0U);
 
     EXPECT_TRUE(entry.Remove());
@@ -77,10 +77,45 @@ TEST(AutostartEntry, WriteCreatesTheFolderAndRemoveTakesTheEntryAway) {
     EXPECT_TRUE(entry.Remove()) << "nothing left to remove is no failure";
 }
 
+// The entry names the program by its full path, written as the desktop entry rules read it
+// back: quoted when the path holds characters the Exec key reserves, with '%' doubled and the
+// backslashes of the quoting doubled again; a path no entry can hold writes none.
+TEST(AutostartEntry, ExecNamesTheProgramsFullPath) {
+    struct Case {
+        std::string program;
+        const char* exec;  // null: no entry
+    };
+    const Case cases[] = {
+        {"/usr/bin/pelmora", "/usr/bin/pelmora"},
+        {"/home/u/my apps/bin/pelmora", "\"/home/u/my apps/bin/pelmora\""},
+        {"/srv/a$b/pelmora", "\"/srv/a\\\\$b/pelmora\""},
+        {"/srv/100%/pelmora", "/srv/100%%/pelmora"},
+        {"/srv/\xC3\xA9t\xC3\xA9/pelmora", "/srv/\xC3\xA9t\xC3\xA9/pelmora"},
+        {"pelmora", nullptr},
+        {"", nullptr},
+        {"/srv/two\nlines/pelmora", nullptr},
+        {"/srv/\xFF/pelmora", nullptr},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        auto content = AutostartEntry::Content(c.program);
+        AutostartEntry entry(dir.file("autostart"));
+        if (c.exec == nullptr) {
+            EXPECT_FALSE(content) << c.program;
+            EXPECT_FALSE(entry.Write(c.program)) << c.program;
+            EXPECT_FALSE(entry.Exists()) << c.program;
+            continue;
+        }
+        ASSERT_TRUE(content) << c.program;
+        EXPECT_NE(content->find("\nExec=" + std::string(c.exec) + "\n"), std::string::npos)
+            << *content;
+    }
+}
+
 TEST(AutostartEntry, WriteFailsWhereNoFolderCanBe) {
     testsupport::TempDir dir;
     std::ofstream(dir.file("plain-file")) << "x";
     AutostartEntry entry(dir.file("plain-file/autostart"));
-    EXPECT_FALSE(entry.Write());
+    EXPECT_FALSE(entry.Write("/usr/bin/pelmora"));
     EXPECT_FALSE(entry.Exists());
 }

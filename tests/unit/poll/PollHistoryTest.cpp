@@ -1,6 +1,7 @@
-// Each tick adds one sample to the link history: the tick's rates, and the signal-to-noise
-// ratio while the adapter is associated; a tick whose counters could not be read adds an empty
-// sample without asking the adapter again.
+// Each tick adds one sample to the link history, holding only what the tick measured: with a
+// link, the tick's rates (none on a tick that read no counters), the signal-to-noise ratio;
+// without one (not associated, the adapter gone) nothing, and no stale rates. A tick whose
+// counters could not be read does not ask the adapter again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,9 +31,10 @@ struct HistoryCase {
     bool countersRead;
     bool associated;
     bool snrAnswers;
+    bool linked;
     std::optional<int> snrDb;
-    int receiveKBps;
-    int transmitKBps;
+    std::optional<int> receiveKBps;
+    std::optional<int> transmitKBps;
 };
 
 void PrintTo(const HistoryCase& c, std::ostream* out) {
@@ -48,10 +50,10 @@ TEST_P(PollHistory, EachTickAddsOneSample) {
     auto counters = std::make_shared<Counters>();
     world.driver.answer(VAR_COUNTERS, Answer::replying(polltest::counterReply(counters)));
     world.driver.answer(VAR_LINK_STATE, Answer::replying([up = c.associated](OidRequest& request) {
-                            reinterpret_cast<uint8_t*>(&request)[8] = up ? 1 : 0;
+                            record::bytes(request)[varlayout::linkstate::kAssociated] = up ? 1 : 0;
                         }));
     world.driver.answer(VAR_SNR, c.snrAnswers ? Answer::replying([](OidRequest& request) {
-                            record::storeU32<8>(request, 31);
+                            record::storeU32<varlayout::snr::kDecibels>(request, 31);
                         })
                                               : Answer::failing(MIVO_ERR_EXCHANGE));
     CPoll& poll = *world.app.Poller();
@@ -59,6 +61,12 @@ TEST_P(PollHistory, EachTickAddsOneSample) {
     poll.Tick();  // seconds 0: no sample of the counters
     poll.Tick();  // the first sample only takes the totals
     ASSERT_EQ(world.app.LinkHistory().Size(), 2u);
+    for (const LinkHistorySample& unmeasured :
+         world.app.LinkHistory().Samples(world.app.HistoryNow())) {
+        EXPECT_EQ(unmeasured.linked, c.associated);
+        EXPECT_EQ(unmeasured.receiveKBps, std::nullopt);
+        EXPECT_EQ(unmeasured.transmitKBps, std::nullopt);
+    }
 
     counters->receive += kReceiveKBps * kBytesPerKilobyte;
     counters->transmit += kTransmitKBps * kBytesPerKilobyte;
@@ -71,6 +79,7 @@ TEST_P(PollHistory, EachTickAddsOneSample) {
     auto samples = world.app.LinkHistory().Samples(world.app.HistoryNow());
     ASSERT_EQ(samples.size(), 3u);
     const LinkHistorySample& last = samples.back();
+    EXPECT_EQ(last.linked, c.linked);
     EXPECT_EQ(last.snrDb, c.snrDb);
     EXPECT_EQ(last.signalDbm, std::nullopt);  // no scan has shown the associated station
     EXPECT_EQ(last.receiveKBps, c.receiveKBps);
@@ -82,14 +91,52 @@ TEST_P(PollHistory, EachTickAddsOneSample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Poll, PollHistory,
-    ::testing::Values(HistoryCase{"associated", true, true, true, 31, 20, 6},
-                      HistoryCase{"SNR refused", true, true, false, std::nullopt, 20, 6},
-                      HistoryCase{"not associated", true, false, true, std::nullopt, 20, 6},
-                      HistoryCase{"counters refused", false, true, true, std::nullopt, 0, 0}),
+    ::testing::Values(HistoryCase{"associated", true, true, true, true, 31, 20, 6},
+                      HistoryCase{"SNR refused", true, true, false, true, std::nullopt, 20, 6},
+                      HistoryCase{"not associated", true, false, true, false, std::nullopt,
+                                  std::nullopt, std::nullopt},
+                      HistoryCase{"counters refused", false, true, true, false, std::nullopt,
+                                  std::nullopt, std::nullopt}),
     [](const auto& testCase) {
         std::string name = testCase.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// The adapter goes away after traffic was measured: the tick whose counters fail and the tick
+// after it (which reads no counters) both hold no link and no rates, so the chart does not draw
+// the last rates on while the adapter is gone.
+TEST(PollHistoryGone, NoTickRepeatsTheLastRatesWhileTheAdapterIsGone) {
+    ModelTestWorld world;
+    ASSERT_TRUE(world.app.Start());
+    auto counters = std::make_shared<Counters>();
+    world.driver.answer(VAR_COUNTERS, Answer::replying(polltest::counterReply(counters)));
+    world.driver.answer(VAR_LINK_STATE, Answer::replying([](OidRequest& request) {
+                            record::bytes(request)[varlayout::linkstate::kAssociated] = 1;
+                        }));
+    CPoll& poll = *world.app.Poller();
+    poll.Begin();
+    poll.Tick();
+    poll.Tick();
+    counters->receive += kReceiveKBps * kBytesPerKilobyte;
+    poll.Tick();
+    auto measured = world.app.LinkHistory().Samples(world.app.HistoryNow());
+    ASSERT_EQ(measured.back().receiveKBps, std::optional<int>(kReceiveKBps));
+
+    for (uint32_t code : {VAR_COUNTERS, VAR_LINK_STATE, VAR_SNR}) {
+        world.driver.answer(code, Answer::failing(MIVO_ERR_EXCHANGE));
+    }
+    const int ticksGone = 4;
+    for (int tick = 0; tick < ticksGone; ++tick) {
+        poll.Tick();
+    }
+    auto samples = world.app.LinkHistory().Samples(world.app.HistoryNow());
+    ASSERT_EQ(samples.size(), measured.size() + ticksGone);
+    for (size_t i = measured.size(); i < samples.size(); ++i) {
+        EXPECT_FALSE(samples[i].linked) << i;
+        EXPECT_EQ(samples[i].receiveKBps, std::nullopt) << i;
+        EXPECT_EQ(samples[i].transmitKBps, std::nullopt) << i;
+    }
+}
 
 }  // namespace

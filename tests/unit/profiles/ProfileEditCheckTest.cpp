@@ -33,33 +33,51 @@ struct EditCase {
     ProfileGeneralEdit general;
     ProfileSecurityEdit security;
     ProfileEditFault fault;
-    int message;
+    std::string message;
 };
 
 TEST(ProfileEditCheck, TheFirstFailingCheckInTheEditorsOrder) {
     const std::string shortKey = "1A2B3C4D5E";
     const std::string longKey = "0123456789ABCDEF0123456789";
+    const std::string noKey = StringTable::Load(string_id::kDefineSecurityKey);
+    const std::string key2 =
+        "Key 2 is not a complete WEP key: a key is 10 hexadecimal digits (0-9, A-F) for 64 bits, "
+        "or 26 for 128 bits.";
+    ProfileSecurityEdit otherKeyShort = wep(shortKey, 0, -1);
+    otherKeyShort.keys[3] = "0123";
     const EditCase cases[] = {
-        {"open network", general("Home", "Net"), {}, ProfileEditFault::None, 0},
-        {"64-bit key", general("Home", "Net"), wep(shortKey, 0), ProfileEditFault::None, 0},
-        {"128-bit key", general("Home", "Net"), wep(longKey, 1), ProfileEditFault::None, 0},
+        {"open network", general("Home", "Net"), {}, ProfileEditFault::None, ""},
+        {"64-bit key", general("Home", "Net"), wep(shortKey, 0), ProfileEditFault::None, ""},
+        {"128-bit key", general("Home", "Net"), wep(longKey, 1), ProfileEditFault::None, ""},
         {"name before all", general("", ""), wep("", 0), ProfileEditFault::ProfileName,
-         string_id::kInvalidProfileName},
+         StringTable::Load(string_id::kInvalidProfileName)},
         {"network name before the key", general("Home", std::string(33, 's')), wep("", 0),
-         ProfileEditFault::NetName, string_id::kInvalidNetworkName},
-        {"no key checked", general("Home", "Net"), wep(shortKey, 0, -1),
-         ProfileEditFault::SecurityKey, string_id::kDefineSecurityKey},
+         ProfileEditFault::NetName, StringTable::Load(string_id::kInvalidNetworkName)},
+        {"no key typed", general("Home", "Net"), wep("", 0), ProfileEditFault::SecurityKey, noKey},
+        {"complete key, none checked", general("Home", "Net"), wep(shortKey, 0, -1),
+         ProfileEditFault::SecurityKey, noKey},
         {"key index out of range", general("Home", "Net"), wep(shortKey, 0, 4),
-         ProfileEditFault::SecurityKey, string_id::kDefineSecurityKey},
+         ProfileEditFault::SecurityKey, noKey},
+        // The windows uncheck a key that is not complete: what was typed still tells.
+        {"short key, unchecked", general("Home", "Net"), wep("1A2B", 0, -1),
+         ProfileEditFault::KeyLength, key2},
+        {"short key, checked", general("Home", "Net"), wep("1A2B", 0), ProfileEditFault::KeyLength,
+         key2},
         {"short key of 128 bits", general("Home", "Net"), wep(shortKey, 1),
-         ProfileEditFault::SecurityKey, string_id::kDefineSecurityKey},
+         ProfileEditFault::KeyLength, key2},
         {"unknown length code", general("Home", "Net"), wep(shortKey, 2),
-         ProfileEditFault::SecurityKey, string_id::kDefineSecurityKey},
+         ProfileEditFault::KeyLength, key2},
+        {"another key short", general("Home", "Net"), otherKeyShort, ProfileEditFault::KeyLength,
+         "Key 4 is not a complete WEP key: a key is 10 hexadecimal digits (0-9, A-F) for 64 "
+         "bits, or 26 for 128 bits."},
     };
     for (const EditCase& c : cases) {
         ProfileEditFault fault = CProfileEditCheck::Edit(c.general, c.security);
         EXPECT_EQ(fault, c.fault) << c.label;
-        EXPECT_EQ(CProfileEditCheck::MessageId(fault), c.message) << c.label;
+        EXPECT_EQ(fault == ProfileEditFault::None ? std::string()
+                                                  : CProfileEditCheck::Message(fault, c.security),
+                  c.message)
+            << c.label;
     }
 }
 

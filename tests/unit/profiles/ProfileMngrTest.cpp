@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -284,6 +285,49 @@ TEST_F(ProfileMngrTest, SaveAllCommitsOnceAndTheNextStartLoadsTheSame) {
     EXPECT_EQ(reloaded->GetAutoCount(), 2);
 }
 
+// A profile whose key the store holds as text (an older program's, or a hand-edited file) is
+// stored protected by the first save after the load, whatever that save changes.
+struct ClearKeySave {
+    const char* label;
+    std::function<void(CProfileMngr&)> change;
+};
+
+void PrintTo(const ClearKeySave& testCase, std::ostream* out) {
+    *out << testCase.label;
+}
+
+class ProfileMngrClearKey : public ProfileMngrTest,
+                            public ::testing::WithParamInterface<ClearKeySave> {};
+
+TEST_P(ProfileMngrClearKey, TheFirstSaveStoresItProtected) {
+    const std::string key = "0A1B2C3D4E";
+    storeProfiles(2, {{0, "Old"}, {1, "Other"}});
+    import(block("Profile 0", "\"Sec Key 2\"=\"" + key + "\"\n"));
+    auto manager = makeManager();
+    ASSERT_EQ(manager->FindProfile("Old")->SecKey[2], key);
+    GetParam().change(*manager);
+    manager->SaveAll();
+
+    EXPECT_EQ(stored("Profile 0", "Sec Key 2")->type, platform::RegistryValueType::Binary);
+    EXPECT_EQ(fileText().find(key), std::string::npos) << fileText();
+    auto reloaded = makeManager();
+    EXPECT_EQ(reloaded->FindProfile("Old")->SecKey[2], key);
+    EXPECT_FALSE(reloaded->FindProfile("Old")->HasClearStoredKey());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileMngr, ProfileMngrClearKey,
+    ::testing::Values(ClearKeySave{"nothing", [](CProfileMngr&) {}},
+                      ClearKeySave{"another profile",
+                                   [](CProfileMngr& m) { m.FindProfile("Other")->PhyChnl = 6; }},
+                      ClearKeySave{"the profile itself",
+                                   [](CProfileMngr& m) { m.FindProfile("Old")->PhyChnl = 6; }}),
+    [](const auto& testCase) {
+        std::string name = testCase.param.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 // Another process (its own store over the same file) changes the profiles while this manager
 // runs: this manager's saves, its exit save included, write what it changed and nothing of its
 // stale copy of the rest; a reload shows theirs and keeps the current profile by name.
@@ -321,6 +365,22 @@ TEST_F(ProfileMngrSideBySide, SavesOnlyItsOwnChangesOverAnotherProcesssChanges) 
     EXPECT_EQ(fresh->FindProfile("A")->PhyChnl, 11);
     EXPECT_EQ(fresh->FindProfile("B")->NetName, "Elsewhere");
     EXPECT_EQ(*stored("", "NumOfProfiles"), RegistryValue::fromDword(3));
+}
+
+// Protecting a key loaded in clear writes the key alone: another process's change of the same
+// profile since the load stays.
+TEST_F(ProfileMngrSideBySide, ProtectingAClearKeyKeepsTheirChangesOfThatProfile) {
+    storeProfiles(1, {{0, "Old"}});
+    import(block("Profile 0", "\"Sec Key 0\"=\"1A2B3C4D5E\"\n"));
+    auto manager = makeManager();
+    {
+        platform::RegistryStore otherStore(store.filePath());
+        RegistryAppProfile otherProfile(otherStore, messages);
+        otherProfile.writeString("Profile 0", "NetName", "Elsewhere");
+    }
+    manager->SaveAll();
+    EXPECT_EQ(stored("Profile 0", "Sec Key 0")->type, platform::RegistryValueType::Binary);
+    EXPECT_EQ(*stored("Profile 0", "NetName"), RegistryValue::fromString("Elsewhere"));
 }
 
 TEST_F(ProfileMngrSideBySide, ReloadShowsTheirChangesAndKeepsOwnAndTheCurrentProfile) {

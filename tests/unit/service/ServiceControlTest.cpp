@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DebugCapture.h"
 #include "ServiceControl.h"
 #include "platform/SystemErrors.h"
 
@@ -84,19 +87,43 @@ struct Outcome {
     bool stopped;
     std::vector<std::string> stopsSent;
     uint32_t elapsedMs;
+    // What went to the debug output, and what to standard output meanwhile.
+    std::string debug;
     std::string printed;
 };
 
+// Runs `stop` with standard output sent to a file: every start of the program stops the
+// service, so nothing it says about it may reach the user's terminal.
+template <typename Stop>
+std::pair<bool, std::string> stopCapturingStdout(std::string& debug, Stop stop) {
+    std::fflush(stdout);
+    FILE* file = std::tmpfile();
+    int saved = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(file), STDOUT_FILENO);
+    bool stopped = false;
+    {
+        testsupport::DebugCapture capture;
+        stopped = stop();
+        debug = capture.text();
+    }
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string printed;
+    std::rewind(file);
+    for (int c = 0; (c = std::fgetc(file)) != EOF;) {
+        printed.push_back(static_cast<char>(c));
+    }
+    std::fclose(file);
+    return {stopped, printed};
+}
+
 Outcome stopWith(FakeServiceManager& manager, FakeClock& clock, const std::string& name) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
     uint32_t start = clock.now;
-    bool stopped = CServiceControl(manager, clock, out).StopServiceByName(name);
-    std::fclose(out);
-    Outcome outcome{stopped, manager.stopsSent, clock.now - start, std::string(text, size)};
-    free(text);
-    return outcome;
+    std::string debug;
+    auto [stopped, printed] = stopCapturingStdout(
+        debug, [&] { return CServiceControl(manager, clock).StopServiceByName(name); });
+    return Outcome{stopped, manager.stopsSent, clock.now - start, debug, printed};
 }
 
 }  // namespace
@@ -108,7 +135,7 @@ TEST(ServiceControl, AlreadyStoppedIsTrueWithoutAnyControl) {
     Outcome outcome = stopWith(manager, clock, "wzcsvc");
     EXPECT_TRUE(outcome.stopped);
     EXPECT_TRUE(outcome.stopsSent.empty());
-    EXPECT_EQ(outcome.printed, "");
+    EXPECT_EQ(outcome.debug, "");
 }
 
 TEST(ServiceControl, RunningDependentsAreStoppedFirstInOrder) {
@@ -150,32 +177,34 @@ TEST(ServiceControl, StuckStopGivesUpAfterTheSharedTimeOut) {
     }
 }
 
-TEST(ServiceControl, OpenFailuresArePrintedWithTheirMessageText) {
+// Failures go to the debug output with their message text; standard output stays quiet.
+TEST(ServiceControl, OpenFailuresGoToTheDebugOutputWithTheirMessageText) {
     FakeClock clock;
     FakeServiceManager manager(clock);
     Outcome missing = stopWith(manager, clock, "wzcsvc");
     EXPECT_FALSE(missing.stopped);
-    EXPECT_EQ(missing.printed,
-              "OpenService() failed:\n    error code = 1060\n"
+    EXPECT_EQ(missing.debug,
+              "\nOpenService() failed:\n    error code = 1060\n"
               "    message    = The specified service does not exist as an installed service.\n");
+    EXPECT_EQ(missing.printed, "");
 
-    manager.connectError = platform::kErrorAccessDenied;
-    Outcome denied = stopWith(manager, clock, "wzcsvc");
-    EXPECT_FALSE(denied.stopped);
-    EXPECT_EQ(denied.printed,
-              "OpenSCManager() failed:\n    error code = 5\n    message    = Access is denied.\n");
+    manager.connectError = platform::kErrorServiceManagerUnavailable;
+    Outcome unavailable = stopWith(manager, clock, "wzcsvc");
+    EXPECT_FALSE(unavailable.stopped);
+    EXPECT_NE(unavailable.debug.find("OpenSCManager() failed:\n    error code = 1115\n"),
+              std::string::npos)
+        << unavailable.debug;
+    EXPECT_EQ(unavailable.printed, "");
 }
 
-TEST(ServiceControl, SystemManagerReportsAMissingServiceCleanly) {
+TEST(ServiceControl, SystemManagerReportsAMissingServiceQuietly) {
     auto manager = platform::makeSystemServiceControlManager();
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    bool stopped = CServiceControl(*manager, platform::systemTickClock(), out)
-                       .StopServiceByName("tarvelo-no-such-service");
-    std::fclose(out);
-    std::string printed(text, size);
-    free(text);
+    std::string debug;
+    auto [stopped, printed] = stopCapturingStdout(debug, [&] {
+        return CServiceControl(*manager, platform::systemTickClock())
+            .StopServiceByName("tarvelo-no-such-service");
+    });
     EXPECT_FALSE(stopped);
-    EXPECT_NE(printed.find("() failed:\n    error code = "), std::string::npos) << printed;
+    EXPECT_NE(debug.find("() failed:\n    error code = "), std::string::npos) << debug;
+    EXPECT_EQ(printed, "");
 }
