@@ -20,15 +20,16 @@ sim::PhyType BssDescription::phyType(uint32_t frequency, const ParsedElements& e
     return ofdm || elements.htCapabilities ? sim::PhyType::G : sim::PhyType::B;
 }
 
-sim::ScanSecurity BssDescription::security(uint16_t capability, const ParsedElements& elements) {
+contract::SecurityKind BssDescription::security(uint16_t capability,
+                                                const ParsedElements& elements) {
+    using contract::SecurityKind;
     if (elements.rsn) {
-        return elements.rsnSae ? sim::ScanSecurity::Wpa3 : sim::ScanSecurity::Wpa2;
+        return elements.rsnSae ? SecurityKind::Wpa3 : SecurityKind::Wpa2;
     }
     if (elements.wpa) {
-        return sim::ScanSecurity::Wpa;
+        return SecurityKind::Wpa;
     }
-    return (capability & kCapabilityPrivacy) != 0 ? sim::ScanSecurity::Wep
-                                                  : sim::ScanSecurity::Open;
+    return (capability & kCapabilityPrivacy) != 0 ? SecurityKind::Wep : SecurityKind::Open;
 }
 
 int BssDescription::channel(uint32_t frequency, const ParsedElements& elements) {
@@ -38,22 +39,21 @@ int BssDescription::channel(uint32_t frequency, const ParsedElements& elements) 
     return channelOfFrequency(frequency);
 }
 
-sim::ScanResult BssDescription::scanResult(const BssInfo& bss) {
+contract::ScanEntry BssDescription::scanEntry(const BssInfo& bss) {
     ParsedElements elements = InformationElements::parse(bss.elements);
-    sim::ScanResult result;
-    result.bssid = bss.bssid;
-    result.ssid = elements.ssid.value_or(std::string());
+    contract::ScanEntry entry;
+    entry.bssid = bss.bssid;
+    entry.ssid = elements.ssid.value_or(std::string());
     // A hidden network's SSID element is all zeros: it has no name to show.
-    if (std::all_of(result.ssid.begin(), result.ssid.end(), [](char c) { return c == 0; })) {
-        result.ssid.clear();
+    if (std::all_of(entry.ssid.begin(), entry.ssid.end(), [](char c) { return c == 0; })) {
+        entry.ssid.clear();
     }
-    result.phy = phyType(bss.frequency, elements);
-    result.channel = channel(bss.frequency, elements);
-    result.security = security(bss.capability, elements);
-    result.privacy = result.security != sim::ScanSecurity::Open;
-    result.signalDbm = bss.signalDbm;
-    result.adHoc = (bss.capability & kCapabilityIbss) != 0;
-    return result;
+    entry.phyType = static_cast<uint32_t>(phyType(bss.frequency, elements));
+    entry.channel = static_cast<uint8_t>(channel(bss.frequency, elements));
+    entry.security = security(bss.capability, elements);
+    entry.privacy = entry.security != contract::SecurityKind::Open;
+    entry.signalDbm = bss.signalDbm;
+    return entry;
 }
 
 }  // namespace nl80211

@@ -17,9 +17,9 @@
 namespace nl80211 {
 namespace {
 
-using sim::OidStatus;
-using sim::VarCode;
-namespace record = sim::record;
+using contract::OidStatus;
+using contract::VarCode;
+namespace wep = varlayout::wepkey;
 
 }  // namespace
 
@@ -37,16 +37,17 @@ void CardConnect::finishPending() {
 }
 
 OidStatus CardConnect::setNetworkMode(const uint8_t* record) {
-    uint32_t mode = platform::loadLe32(record + record::kU32Value);
-    if (mode == sim::kNetworkModeDisconnect) {
+    namespace modes = varlayout::networkmode;
+    uint32_t mode = platform::loadLe32(record + modes::kMode);
+    if (mode == modes::kOther) {
         connect_.cancel();
         int error = leaveCell();
         return error == 0 || error == -ENOTCONN ? OidStatus::Accepted : OidStatus::InvalidValue;
     }
-    if (mode != kModeInfrastructure && mode != kModeAdHoc) {
+    if (mode != modes::kInfrastructure && mode != modes::kAdHoc) {
         return OidStatus::InvalidValue;
     }
-    connect_.setMode(mode == kModeAdHoc);
+    connect_.setMode(mode == modes::kAdHoc);
     return OidStatus::Accepted;
 }
 
@@ -60,7 +61,7 @@ OidStatus CardConnect::setSsid(const uint8_t* record) {
 }
 
 OidStatus CardConnect::setChannel(const uint8_t* record) {
-    int channel = record[record::kChannelNumber];
+    int channel = record[varlayout::channel::kNumber];
     if (frequencyOfChannel(channel) == 0) {
         return OidStatus::InvalidValue;
     }
@@ -69,15 +70,15 @@ OidStatus CardConnect::setChannel(const uint8_t* record) {
 }
 
 OidStatus CardConnect::setSecurity(const uint8_t* record) {
-    uint32_t security = platform::loadLe32(record + record::kU32Value);
-    if (security == kSecurityTkip) {
+    uint32_t security = platform::loadLe32(record + varlayout::security::kMode);
+    if (security == varlayout::security::kTkip) {
         // The WPA handshake belongs to a supplicant, which this bridge is not.
         notices_.sayOnce("wpa",
                          "WPA networks need a supplicant (wpa_supplicant or iwd); "
                          "only open and WEP networks are joined from here");
         return OidStatus::InvalidValue;
     }
-    if (security > kSecurityTkip) {
+    if (security > varlayout::security::kTkip) {
         return OidStatus::InvalidValue;
     }
     connect_.setSecurity(security);
@@ -85,9 +86,9 @@ OidStatus CardConnect::setSecurity(const uint8_t* record) {
 }
 
 OidStatus CardConnect::setWepKey(const uint8_t* record) {
-    size_t length = record[record::kWepKeyLength];
-    const uint8_t* key = record + record::kWepKeyBytes;
-    connect_.setKey(record[record::kWepKeyIndex], std::vector<uint8_t>(key, key + length));
+    size_t length = record[wep::kBlock + wep::kLength];
+    const uint8_t* key = record + wep::kBlock + wep::kKey;
+    connect_.setKey(record[wep::kBlock + wep::kIndex], std::vector<uint8_t>(key, key + length));
     return carryOut(false);
 }
 

@@ -9,16 +9,12 @@
 #include "ConnectSequence.h"
 #include "Nl80211Card.h"
 #include "OnceNotices.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace nl80211 {
 
 class CardConnect {
 public:
-    static constexpr uint32_t kModeInfrastructure = 1;
-    static constexpr uint32_t kModeAdHoc = 2;
-    static constexpr uint32_t kSecurityTkip = 2;
-
     // `networkManager`: a manager that holds the card, or empty.
     CardConnect(Nl80211Card& card, const InterfaceInfo& interface, std::string networkManager,
                 OnceNotices& notices)
@@ -27,23 +23,23 @@ public:
           networkManager_(std::move(networkManager)),
           notices_(notices) {}
 
-    static bool belongsToConnect(sim::VarCode code);
+    static bool belongsToConnect(contract::VarCode code);
     // Carries out a gathered connect whose sequence ended without its last set (WEP without a
     // key, or an SSID alone).
     void finishPending();
     // What was last asked for, shown while the card reports no link.
     const ConnectSequence& sequence() const { return connect_; }
 
-    sim::OidStatus setNetworkMode(const uint8_t* record);
-    sim::OidStatus setSsid(const uint8_t* record);
-    sim::OidStatus setChannel(const uint8_t* record);
-    sim::OidStatus setSecurity(const uint8_t* record);
-    sim::OidStatus setWepKey(const uint8_t* record);
-    sim::OidStatus queryWepKey(uint8_t* record) const;
+    contract::OidStatus setNetworkMode(const uint8_t* record);
+    contract::OidStatus setSsid(const uint8_t* record);
+    contract::OidStatus setChannel(const uint8_t* record);
+    contract::OidStatus setSecurity(const uint8_t* record);
+    contract::OidStatus setWepKey(const uint8_t* record);
+    contract::OidStatus queryWepKey(uint8_t* record) const;
 
 private:
     // Carries out the gathered connect when it is complete (or `force`); its status.
-    sim::OidStatus carryOut(bool force);
+    contract::OidStatus carryOut(bool force);
     void warnOfManager();
     int connectNow(const ConnectRequest& request);
     int leaveCell();

@@ -5,8 +5,6 @@
 
 namespace nl80211 {
 
-namespace record = sim::record;
-
 StationInfo CardCounters::current() {
     if (auto cell = card_.ownCell(interface_.ifindex)) {
         if (auto station = card_.station(interface_.ifindex, cell->bssid)) {
@@ -16,7 +14,7 @@ StationInfo CardCounters::current() {
     return {};
 }
 
-sim::OidStatus CardCounters::query(uint8_t* record) {
+contract::OidStatus CardCounters::query(uint8_t* record) {
     using platform::storeLe32;
     using platform::storeLe64;
     StationInfo now = current();
@@ -26,19 +24,19 @@ sim::OidStatus CardCounters::query(uint8_t* record) {
         return value >= baseline ? value - baseline : value;
     };
     sim::clearValue(record);
-    storeLe32(record + record::kSentCount, since(now.txPackets, base.txPackets));
-    storeLe32(record + record::kReceivedCount, since(now.rxPackets, base.rxPackets));
-    storeLe32(record + record::kTxRetries, since(now.txRetries, base.txRetries));
-    storeLe32(record + record::kRxCrcErrors, since(now.fcsErrors, base.fcsErrors));
-    storeLe32(record + record::kTxFailures, since(now.txFailed, base.txFailed));
-    storeLe64(record + record::kTxBytes[0], since(now.txBytes, base.txBytes));
-    storeLe64(record + record::kRxBytes[0], since(now.rxBytes, base.rxBytes));
-    return sim::OidStatus::Accepted;
+    storeLe32(record + varlayout::counters::kSent, since(now.txPackets, base.txPackets));
+    storeLe32(record + varlayout::counters::kReceived, since(now.rxPackets, base.rxPackets));
+    storeLe32(record + varlayout::counters::kRetries, since(now.txRetries, base.txRetries));
+    storeLe32(record + varlayout::counters::kCrcErrors, since(now.fcsErrors, base.fcsErrors));
+    storeLe32(record + varlayout::counters::kFailures, since(now.txFailed, base.txFailed));
+    storeLe64(record + varlayout::counters::kTransmitParts[0], since(now.txBytes, base.txBytes));
+    storeLe64(record + varlayout::counters::kReceiveParts[0], since(now.rxBytes, base.rxBytes));
+    return contract::OidStatus::Accepted;
 }
 
-sim::OidStatus CardCounters::reset() {
+contract::OidStatus CardCounters::reset() {
     baseline_ = current();
-    return sim::OidStatus::Accepted;
+    return contract::OidStatus::Accepted;
 }
 
 }  // namespace nl80211

@@ -4,7 +4,7 @@
 
 #include "CardFacts.h"
 #include "Nl80211Card.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace nl80211 {
 
@@ -13,8 +13,8 @@ public:
     CardCounters(Nl80211Card& card, const InterfaceInfo& interface)
         : card_(card), interface_(interface) {}
 
-    sim::OidStatus query(uint8_t* record);
-    sim::OidStatus reset();
+    contract::OidStatus query(uint8_t* record);
+    contract::OidStatus reset();
 
 private:
     StationInfo current();

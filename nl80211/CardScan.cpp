@@ -5,38 +5,39 @@
 #include <vector>
 
 #include "BssDescription.h"
-#include "ScanResult.h"
-#include "ScanTableEncoder.h"
+#include "contract/ScanTable.h"
 
 namespace nl80211 {
 
-sim::OidStatus CardScan::start() {
+contract::OidStatus CardScan::start() {
     int error = card_.change(card_.requests().triggerScan(interface_.ifindex));
     if (error != 0 && error != -EBUSY) {
-        return sim::OidStatus::InvalidValue;
+        return contract::OidStatus::InvalidValue;
     }
     started_ = clock_();
-    return sim::OidStatus::Accepted;
+    return contract::OidStatus::Accepted;
 }
 
-sim::OidStatus CardScan::queryList(uint8_t* record) {
+contract::OidStatus CardScan::queryList(uint8_t* record) {
     bool scanning = started_ && clock_() - *started_ < scanTime_;
     if (!scanning) {
         started_.reset();
     }
-    std::vector<sim::ScanResult> infrastructure;
-    std::vector<sim::ScanResult> adHoc;
+    std::vector<contract::ScanEntry> infrastructure;
+    std::vector<contract::ScanEntry> adHoc;
     for (const BssInfo& bss : card_.scanResults(interface_.ifindex)) {
-        sim::ScanResult result = BssDescription::scanResult(bss);
-        (result.adHoc ? adHoc : infrastructure).push_back(std::move(result));
+        (BssDescription::adHoc(bss) ? adHoc : infrastructure)
+            .push_back(BssDescription::scanEntry(bss));
     }
-    auto strongestFirst = [](const sim::ScanResult& a, const sim::ScanResult& b) {
+    auto strongestFirst = [](const contract::ScanEntry& a, const contract::ScanEntry& b) {
         return a.signalDbm > b.signalDbm;
     };
     std::stable_sort(infrastructure.begin(), infrastructure.end(), strongestFirst);
     std::stable_sort(adHoc.begin(), adHoc.end(), strongestFirst);
-    sim::ScanTableEncoder::encode(scanning, infrastructure, adHoc, record + sim::record::kValue);
-    return sim::OidStatus::Accepted;
+    contract::ScanTable::encode(
+        scanning, infrastructure, adHoc,
+        contract::ScanTable::WritableRecord(record, varlayout::kRecordSize));
+    return contract::OidStatus::Accepted;
 }
 
 }  // namespace nl80211

@@ -8,7 +8,7 @@
 
 #include "CardFacts.h"
 #include "Nl80211Card.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace nl80211 {
 
@@ -20,8 +20,8 @@ public:
              Clock clock)
         : card_(card), interface_(interface), scanTime_(scanTime), clock_(std::move(clock)) {}
 
-    sim::OidStatus start();
-    sim::OidStatus queryList(uint8_t* record);
+    contract::OidStatus start();
+    contract::OidStatus queryList(uint8_t* record);
 
 private:
     Nl80211Card& card_;

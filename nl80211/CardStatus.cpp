@@ -12,15 +12,13 @@
 #include "Frequency.h"
 #include "InformationElements.h"
 #include "RecordValues.h"
-#include "ScanResult.h"
 #include "platform/LittleEndian.h"
 
 namespace nl80211 {
 namespace {
 
+using contract::OidStatus;
 using sim::answerU32;
-using sim::OidStatus;
-namespace record = sim::record;
 
 // Assumed where the card gives no noise figure: the usual floor of a 20 MHz channel.
 constexpr int kAssumedNoiseDbm = -95;
@@ -45,19 +43,20 @@ std::array<uint32_t, kVersionParts> versionNumbers(const std::string& text) {
     return parts;
 }
 
-uint32_t securityOf(sim::ScanSecurity kind) {
+uint32_t securityOf(contract::SecurityKind kind) {
+    using contract::SecurityKind;
     switch (kind) {
-        case sim::ScanSecurity::Wep:
-            return ConnectSequence::kSecurityWep;
-        case sim::ScanSecurity::Wpa:
-        case sim::ScanSecurity::Wpa2:
-        case sim::ScanSecurity::Wpa3:
-            return CardConnect::kSecurityTkip;
-        case sim::ScanSecurity::NotGiven:
-        case sim::ScanSecurity::Open:
+        case SecurityKind::Wep:
+            return varlayout::security::kWep;
+        case SecurityKind::Wpa:
+        case SecurityKind::Wpa2:
+        case SecurityKind::Wpa3:
+            return varlayout::security::kTkip;
+        case SecurityKind::NotGiven:
+        case SecurityKind::Open:
             break;
     }
-    return ConnectSequence::kSecurityNone;
+    return varlayout::security::kDisabled;
 }
 
 }  // namespace
@@ -71,11 +70,13 @@ OidStatus CardStatus::queryVersions(uint8_t* record) {
     }
     auto driver = versionNumbers(versions->version);
     for (size_t i = 0; i < driver.size(); ++i) {
-        storeLe32(record + record::kVersionDriver + 4 * i, driver[i]);
+        storeLe32(record + varlayout::versions::kDriverA + 4 * i, driver[i]);
     }
     auto firmware = versionNumbers(versions->firmware);
-    storeLe32(record + record::kVersionFirmwareA, firmware[0] << 16 | (firmware[1] & 0xFFFF));
-    storeLe32(record + record::kVersionFirmwareB, firmware[2] << 16 | (firmware[3] & 0xFFFF));
+    storeLe32(record + varlayout::versions::kFirmwareFirst,
+              firmware[0] << 16 | (firmware[1] & 0xFFFF));
+    storeLe32(record + varlayout::versions::kFirmwareSecond,
+              firmware[2] << 16 | (firmware[3] & 0xFFFF));
     return OidStatus::Accepted;
 }
 
@@ -112,7 +113,8 @@ OidStatus CardStatus::queryPhy(uint8_t* record, uint32_t preferred) {
 OidStatus CardStatus::queryNetworkMode(uint8_t* record) {
     auto info = card_.interface(interface_.ifindex);
     bool adHoc = info ? info->iftype == NL80211_IFTYPE_ADHOC : asked_.adHoc();
-    return answerU32(record, adHoc ? CardConnect::kModeAdHoc : CardConnect::kModeInfrastructure);
+    return answerU32(
+        record, adHoc ? varlayout::networkmode::kAdHoc : varlayout::networkmode::kInfrastructure);
 }
 
 OidStatus CardStatus::queryChannel(uint8_t* record) {

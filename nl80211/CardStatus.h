@@ -9,7 +9,7 @@
 #include "HostFacts.h"
 #include "Nl80211Card.h"
 #include "OnceNotices.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace nl80211 {
 
@@ -19,18 +19,18 @@ public:
                const ConnectSequence& asked, OnceNotices& notices)
         : card_(card), host_(host), interface_(interface), asked_(asked), notices_(notices) {}
 
-    sim::OidStatus queryVersions(uint8_t* record);
+    contract::OidStatus queryVersions(uint8_t* record);
     // The card's own address, or with `ownCell` the address of the cell it is in.
-    sim::OidStatus queryMac(uint8_t* record, bool ownCell);
-    sim::OidStatus querySsid(uint8_t* record);
+    contract::OidStatus queryMac(uint8_t* record, bool ownCell);
+    contract::OidStatus querySsid(uint8_t* record);
     // The cell's modulation, or `preferred` without a cell.
-    sim::OidStatus queryPhy(uint8_t* record, uint32_t preferred);
-    sim::OidStatus queryNetworkMode(uint8_t* record);
-    sim::OidStatus queryChannel(uint8_t* record);
-    sim::OidStatus querySecurity(uint8_t* record);
-    sim::OidStatus querySnr(uint8_t* record);
-    sim::OidStatus queryLinkState(uint8_t* record);
-    sim::OidStatus queryRegulatory(uint8_t* record);
+    contract::OidStatus queryPhy(uint8_t* record, uint32_t preferred);
+    contract::OidStatus queryNetworkMode(uint8_t* record);
+    contract::OidStatus queryChannel(uint8_t* record);
+    contract::OidStatus querySecurity(uint8_t* record);
+    contract::OidStatus querySnr(uint8_t* record);
+    contract::OidStatus queryLinkState(uint8_t* record);
+    contract::OidStatus queryRegulatory(uint8_t* record);
 
 private:
     Nl80211Card& card_;

@@ -24,7 +24,7 @@ void ConnectSequence::setChannel(int channel) {
 
 void ConnectSequence::setSecurity(uint32_t security) {
     pending_ = true;
-    wep_ = security == kSecurityWep;
+    wep_ = security == varlayout::security::kWep;
     keyGiven_ = false;
     securityGiven_ = true;
 }

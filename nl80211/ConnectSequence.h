@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "ConnectRequest.h"
+#include "contract/DriverVars.h"
 
 namespace nl80211 {
 
 class ConnectSequence {
 public:
-    static constexpr uint32_t kSecurityNone = 0;
-    static constexpr uint32_t kSecurityWep = 1;
-
     void setMode(bool adHoc);
     void setSsid(std::string ssid);
     void setChannel(int channel);
@@ -32,7 +30,9 @@ public:
     bool adHoc() const { return adHoc_; }
     const std::string& ssid() const { return ssid_; }
     int channel() const { return channel_; }
-    uint32_t security() const { return wep_ ? kSecurityWep : kSecurityNone; }
+    uint32_t security() const {
+        return wep_ ? varlayout::security::kWep : varlayout::security::kDisabled;
+    }
     const ConnectRequest& keys() const { return keys_; }
 
 private:

@@ -7,13 +7,10 @@
 namespace nl80211 {
 namespace {
 
+using contract::OidStatus;
+using contract::VarCode;
 using platform::loadLe32;
 using sim::answerU32;
-using sim::OidStatus;
-using sim::VarCode;
-namespace record = sim::record;
-
-constexpr uint32_t kPowerSaveOn = 2;
 
 bool never(const uint8_t*) {
     return false;
@@ -23,7 +20,8 @@ bool always(const uint8_t*) {
 }
 // A regulatory-domain record that carries a known domain sets it; any other asks for it.
 bool carriesRegulatoryDomain(const uint8_t* record) {
-    return sim::RegulatoryDomain::fromValue(loadLe32(record + record::kU32Value)).has_value();
+    return sim::RegulatoryDomain::fromValue(loadLe32(record + varlayout::regdomain::kCode))
+        .has_value();
 }
 
 }  // namespace
@@ -42,11 +40,11 @@ Nl80211Driver::Nl80211Driver(Nl80211Card& card, HostFacts& host, InterfaceInfo i
 
 bool Nl80211Driver::handleOidRequest(uint8_t* oidRequest) {
     std::lock_guard<std::mutex> guard(mutex_);
-    uint32_t raw = loadLe32(oidRequest + record::kCode);
+    uint32_t raw = loadLe32(oidRequest + varlayout::kCode);
     if (seenCodes_.insert(raw).second) {
         platform::debugPrintf("tarvelo-adapter-nl80211: first request for variable 0x%x\n", raw);
     }
-    auto code = sim::knownVarCode(raw);
+    auto code = contract::knownVarCode(raw);
     OidStatus status = OidStatus::UnknownCode;
     if (code) {
         if (connect_.sequence().pending() && !CardConnect::belongsToConnect(*code)) {
@@ -54,7 +52,7 @@ bool Nl80211Driver::handleOidRequest(uint8_t* oidRequest) {
         }
         status = dispatch(*code, oidRequest);
     }
-    platform::storeLe32(oidRequest + record::kStatus, static_cast<uint32_t>(status));
+    platform::storeLe32(oidRequest + varlayout::kStatus, static_cast<uint32_t>(status));
     return true;
 }
 
@@ -138,7 +136,7 @@ OidStatus Nl80211Driver::queryHardwareStatus(uint8_t* record) {
 }
 
 OidStatus Nl80211Driver::setConnectOption(const uint8_t* record) {
-    connectOption_ = loadLe32(record + record::kU32Value);
+    connectOption_ = loadLe32(record + varlayout::connectoption::kOption);
     return OidStatus::Accepted;
 }
 
@@ -161,7 +159,8 @@ OidStatus Nl80211Driver::queryPowerSave(uint8_t* record) {
     if (powerSaveLevel_ && (*powerSaveLevel_ != 0) == *enabled) {
         return answerU32(record, *powerSaveLevel_);
     }
-    return answerU32(record, *enabled ? kPowerSaveOn : 0);
+    return answerU32(record, *enabled ? varlayout::powersave::kMaxPowerSave
+                                      : varlayout::powersave::kMaxPerformance);
 }
 
 OidStatus Nl80211Driver::setPowerSave(const uint8_t* record) {

@@ -19,7 +19,7 @@
 #include "Nl80211Card.h"
 #include "OnceNotices.h"
 #include "Scenario.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace nl80211 {
 
@@ -49,20 +49,20 @@ private:
     // How one variable is answered: whether its record asks for a set, and the query's and the
     // set's answer (none: refused).
     struct Handling {
-        sim::VarCode code;
+        contract::VarCode code;
         bool (*isSet)(const uint8_t* record);
-        sim::OidStatus (*query)(Nl80211Driver& driver, uint8_t* record);
-        sim::OidStatus (*set)(Nl80211Driver& driver, uint8_t* record);
+        contract::OidStatus (*query)(Nl80211Driver& driver, uint8_t* record);
+        contract::OidStatus (*set)(Nl80211Driver& driver, uint8_t* record);
     };
-    static const Handling* handlingOf(sim::VarCode code);
+    static const Handling* handlingOf(contract::VarCode code);
 
-    sim::OidStatus dispatch(sim::VarCode code, uint8_t* record);
-    sim::OidStatus queryHardwareStatus(uint8_t* record);
-    sim::OidStatus setConnectOption(const uint8_t* record);
+    contract::OidStatus dispatch(contract::VarCode code, uint8_t* record);
+    contract::OidStatus queryHardwareStatus(uint8_t* record);
+    contract::OidStatus setConnectOption(const uint8_t* record);
 
-    sim::OidStatus setPhyType(const uint8_t* record);
-    sim::OidStatus queryPowerSave(uint8_t* record);
-    sim::OidStatus setPowerSave(const uint8_t* record);
+    contract::OidStatus setPhyType(const uint8_t* record);
+    contract::OidStatus queryPowerSave(uint8_t* record);
+    contract::OidStatus setPowerSave(const uint8_t* record);
 
     Nl80211Card& card_;
     HostFacts& host_;

@@ -10,11 +10,15 @@
 
 #include "RadioWorld.h"
 #include "Scenario.h"
+#include "contract/DriverVars.h"
 
 namespace sim {
 
 // The driver's values for the network mode.
-enum class NetworkMode : uint32_t { Infrastructure = 1, AdHoc = 2 };
+enum class NetworkMode : uint32_t {
+    Infrastructure = varlayout::networkmode::kInfrastructure,
+    AdHoc = varlayout::networkmode::kAdHoc,
+};
 
 struct LinkConfig {
     NetworkMode mode = NetworkMode::Infrastructure;

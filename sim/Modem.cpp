@@ -7,11 +7,9 @@
 #include "platform/LittleEndian.h"
 
 namespace sim {
-namespace {
 
-constexpr uint8_t kSpaceBaseband = 7;
-constexpr uint8_t kSpaceRadio = 9;
-constexpr size_t kSpaceReservedBytes = 3;  // after the space byte; zero in a valid request
+using contract::OidStatus;
+namespace {
 
 // A small header at the start of a fresh EEPROM image.
 constexpr char kEepromMagic[4] = {'T', 'V', 'E', 'E'};
@@ -21,8 +19,8 @@ constexpr size_t kEepromMacOffset = 8;
 constexpr size_t kEepromDomainOffset = 14;
 
 bool reservedBytesAreZero(const uint8_t* record) {
-    for (size_t i = 1; i <= kSpaceReservedBytes; ++i) {
-        if (record[record::kModemSpace + i] != 0) {
+    for (size_t i = 1; i <= varlayout::modem::kSpaceReservedBytes; ++i) {
+        if (record[varlayout::modem::kSpace + i] != 0) {
             return false;
         }
     }
@@ -39,8 +37,8 @@ bool withinEeprom(uint32_t offset, uint32_t length) {
 Modem::Modem(const ModemSpec& spec, const AdapterIdentity& identity,
              std::unique_ptr<EepromStore> store, std::string& error)
     : spec_(spec), registers_(spec.registers), store_(std::move(store)) {
-    registers_[kSpaceBaseband];
-    registers_[kSpaceRadio];
+    registers_[varlayout::modem::kSpaceBaseband];
+    registers_[varlayout::modem::kSpaceRadio];
     eeprom_ = initialImage(spec, identity);
     if (store_) {
         if (auto stored = store_->load(error)) {
@@ -60,52 +58,52 @@ std::vector<uint8_t> Modem::initialImage(const ModemSpec& spec, const AdapterIde
 }
 
 std::map<uint32_t, uint32_t>* Modem::space(uint8_t number) {
-    if (number != kSpaceBaseband && number != kSpaceRadio) {
+    if (number != varlayout::modem::kSpaceBaseband && number != varlayout::modem::kSpaceRadio) {
         return nullptr;
     }
     return &registers_[number];
 }
 
 OidStatus Modem::readRegister(uint8_t* record) {
-    auto* registers = space(record[record::kModemSpace]);
-    uint32_t address = platform::loadLe32(record + record::kModemAddress);
+    auto* registers = space(record[varlayout::modem::kSpace]);
+    uint32_t address = platform::loadLe32(record + varlayout::modem::kAddress);
     if (!registers || !reservedBytesAreZero(record) || address >= kRegisterSpaceSize) {
         return OidStatus::InvalidValue;
     }
     auto found = registers->find(address);
-    platform::storeLe32(record + record::kModemValue,
+    platform::storeLe32(record + varlayout::modem::kRegisterValue,
                         found == registers->end() ? 0 : found->second);
     return OidStatus::Accepted;
 }
 
 OidStatus Modem::writeRegister(const uint8_t* record) {
-    auto* registers = space(record[record::kModemSpace]);
-    uint32_t address = platform::loadLe32(record + record::kModemAddress);
+    auto* registers = space(record[varlayout::modem::kSpace]);
+    uint32_t address = platform::loadLe32(record + varlayout::modem::kAddress);
     if (!registers || !reservedBytesAreZero(record) || address >= kRegisterSpaceSize) {
         return OidStatus::InvalidValue;
     }
-    (*registers)[address] = platform::loadLe32(record + record::kModemValue);
+    (*registers)[address] = platform::loadLe32(record + varlayout::modem::kRegisterValue);
     return OidStatus::Accepted;
 }
 
 OidStatus Modem::readEeprom(uint8_t* record) const {
-    uint32_t offset = platform::loadLe32(record + record::kEepromOffset);
-    uint32_t length = platform::loadLe32(record + record::kEepromLength);
+    uint32_t offset = platform::loadLe32(record + varlayout::modem::kEepromOffset);
+    uint32_t length = platform::loadLe32(record + varlayout::modem::kEepromLength);
     if (!withinEeprom(offset, length)) {
         return OidStatus::InvalidValue;
     }
-    std::memcpy(record + record::kEepromBytes, eeprom_.data() + offset, length);
+    std::memcpy(record + varlayout::modem::kEepromBytes, eeprom_.data() + offset, length);
     return OidStatus::Accepted;
 }
 
 OidStatus Modem::writeEeprom(const uint8_t* record) {
-    uint32_t offset = platform::loadLe32(record + record::kEepromOffset);
-    uint32_t length = platform::loadLe32(record + record::kEepromLength);
+    uint32_t offset = platform::loadLe32(record + varlayout::modem::kEepromOffset);
+    uint32_t length = platform::loadLe32(record + varlayout::modem::kEepromLength);
     if (!withinEeprom(offset, length)) {
         return OidStatus::InvalidValue;
     }
     std::vector<uint8_t> image = eeprom_;
-    std::memcpy(image.data() + offset, record + record::kEepromBytes, length);
+    std::memcpy(image.data() + offset, record + varlayout::modem::kEepromBytes, length);
     if (store_) {
         std::string error;
         if (!store_->save(image, error)) {
@@ -120,11 +118,12 @@ OidStatus Modem::writeEeprom(const uint8_t* record) {
 }
 
 OidStatus Modem::receiveMessage(const uint8_t* record) {
-    uint32_t length = platform::loadLe32(record + record::kMessageLength);
+    uint32_t length = platform::loadLe32(record + varlayout::modem::kMessageLength);
     if (length > kMessageSize) {
         return OidStatus::InvalidValue;
     }
-    messages_.emplace_back(record + record::kMessageBytes, record + record::kMessageBytes + length);
+    messages_.emplace_back(record + varlayout::modem::kMessageBytes,
+                           record + varlayout::modem::kMessageBytes + length);
     if (messages_.size() > kMessagesKept) {
         messages_.pop_front();
     }
@@ -134,8 +133,8 @@ OidStatus Modem::receiveMessage(const uint8_t* record) {
 
 void Modem::resetRegisters() {
     registers_ = spec_.registers;
-    registers_[kSpaceBaseband];
-    registers_[kSpaceRadio];
+    registers_[varlayout::modem::kSpaceBaseband];
+    registers_[varlayout::modem::kSpaceRadio];
 }
 
 }  // namespace sim

@@ -10,14 +10,14 @@
 
 #include "EepromStore.h"
 #include "Scenario.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace sim {
 
 class Modem {
 public:
     static constexpr size_t kEepromSize = 10240;
-    static constexpr size_t kMessageSize = 512;
+    static constexpr size_t kMessageSize = varlayout::modem::kMessageArea;
     static constexpr size_t kMessagesKept = 32;
     static constexpr uint32_t kRegisterSpaceSize = 0x10000;
 
@@ -27,11 +27,11 @@ public:
           std::unique_ptr<EepromStore> store, std::string& error);
 
     // Each acts on one request record of its code and says how the driver answers.
-    OidStatus readRegister(uint8_t* record);
-    OidStatus writeRegister(const uint8_t* record);
-    OidStatus readEeprom(uint8_t* record) const;
-    OidStatus writeEeprom(const uint8_t* record);
-    OidStatus receiveMessage(const uint8_t* record);
+    contract::OidStatus readRegister(uint8_t* record);
+    contract::OidStatus writeRegister(const uint8_t* record);
+    contract::OidStatus readEeprom(uint8_t* record) const;
+    contract::OidStatus writeEeprom(const uint8_t* record);
+    contract::OidStatus receiveMessage(const uint8_t* record);
 
     // Registers return to their power-on values; the EEPROM keeps its contents.
     void resetRegisters();

@@ -1,34 +1,34 @@
 #pragma once
-// The value layouts a driver answers in and the values it takes, written once for both drivers:
-// the simulated adapter and the bridge to a real card must read and answer them alike.
+// How a driver answers in the contract's value layouts and which values it takes, written once
+// for both drivers: the simulated adapter and the bridge to a real card must read and answer
+// them alike.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "MacAddress.h"
 #include "Scenario.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace sim {
 
-constexpr uint32_t kMaxPhyType = 2;
-constexpr uint32_t kMaxPowerSave = 2;
-// The network mode whose set leaves the cell instead of choosing a mode.
-constexpr uint32_t kNetworkModeDisconnect = 5;
+constexpr uint32_t kMaxPhyType = varlayout::phy::kPhyG;
+constexpr uint32_t kMaxPowerSave = varlayout::powersave::kMaxPowerSave;
 
 // Zeroes the record's value area, so that an answer leaves nothing of the request behind.
 void clearValue(uint8_t* record);
 
-OidStatus answerU32(uint8_t* record, uint32_t value);
+contract::OidStatus answerU32(uint8_t* record, uint32_t value);
 // The address, or zeros without one.
-OidStatus answerMac(uint8_t* record, const std::optional<MacAddress>& mac);
+contract::OidStatus answerMac(uint8_t* record, const std::optional<MacAddress>& mac);
 // At most 32 bytes of the name are given.
-OidStatus answerSsid(uint8_t* record, const std::string& ssid);
-OidStatus answerChannel(uint8_t* record, int channel, bool shortPreamble);
-OidStatus answerLinkState(uint8_t* record, bool up);
+contract::OidStatus answerSsid(uint8_t* record, const std::string& ssid);
+contract::OidStatus answerChannel(uint8_t* record, int channel, bool shortPreamble);
+contract::OidStatus answerLinkState(uint8_t* record, bool up);
 // The active key as one hexadecimal digit's value per byte, its length counted in digits, as
 // the program reads it; index 0xFF without an active key.
-OidStatus answerWepKey(uint8_t* record, const WepKeySet& keys, std::optional<size_t> activeKey);
+contract::OidStatus answerWepKey(uint8_t* record, const WepKeySet& keys,
+                                 std::optional<size_t> activeKey);
 
 // The u32 value of a set, if it is at most `max`.
 std::optional<uint32_t> u32AtMost(const uint8_t* record, uint32_t max);

@@ -4,17 +4,19 @@
 #include <optional>
 #include <vector>
 
+#include "contract/DriverVars.h"
+
 namespace sim {
 
 class RegulatoryDomain {
 public:
     enum class Code : uint32_t {
-        Fcc = 0x10,
-        Ic = 0x20,
-        Etsi = 0x30,
-        Spain = 0x31,
-        France = 0x32,
-        Japan = 0x40,
+        Fcc = varlayout::regdomain::kFcc,
+        Ic = varlayout::regdomain::kIc,
+        Etsi = varlayout::regdomain::kEtsi,
+        Spain = varlayout::regdomain::kSpain,
+        France = varlayout::regdomain::kFrance,
+        Japan = varlayout::regdomain::kJapan,
     };
 
     explicit RegulatoryDomain(Code code) : code_(code) {}

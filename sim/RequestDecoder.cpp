@@ -1,5 +1,6 @@
 #include "RequestDecoder.h"
 
+#include "contract/DriverVars.h"
 #include "platform/IoctlFrame.h"
 #include "platform/LittleEndian.h"
 
@@ -8,8 +9,6 @@ namespace sim {
 namespace ioctl = platform::ioctl;
 
 namespace {
-
-constexpr size_t kStatusOffsetInRecord = 4;
 
 WireReply success(std::vector<uint8_t> buffer) {
     auto written = static_cast<uint32_t>(buffer.size());
@@ -44,13 +43,13 @@ WireReply RequestDecoder::servePrivateRequest(std::vector<uint8_t> buffer) {
     uint8_t* record = buffer.data() + ioctl::kBodyOffset;
     std::optional<Fault> fault;
     if (faults_) {
-        fault = faults_->forCode(platform::loadLe32(record));
+        fault = faults_->forCode(platform::loadLe32(record + varlayout::kCode));
     }
     if (fault && fault->kind == Fault::Kind::Refuse) {
         return failure();
     }
     if (fault && fault->kind == Fault::Kind::Status) {
-        platform::storeLe32(record + kStatusOffsetInRecord, fault->status);
+        platform::storeLe32(record + varlayout::kStatus, fault->status);
         return success(std::move(buffer));
     }
     if (!model_.handleOidRequest(record)) {

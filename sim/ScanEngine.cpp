@@ -6,17 +6,19 @@ namespace sim {
 
 namespace {
 
+using contract::SecurityKind;
+
 // TKIP cells are WPA networks, which a scan must not pass off as WEP.
-ScanSecurity scanSecurityOf(Security security) {
+SecurityKind securityKindOf(Security security) {
     switch (security) {
         case Security::None:
-            return ScanSecurity::Open;
+            return SecurityKind::Open;
         case Security::Wep:
-            return ScanSecurity::Wep;
+            return SecurityKind::Wep;
         case Security::Tkip:
-            return ScanSecurity::Wpa;
+            return SecurityKind::Wpa;
     }
-    return ScanSecurity::NotGiven;
+    return SecurityKind::NotGiven;
 }
 
 }  // namespace
@@ -52,9 +54,7 @@ bool ScanEngine::update(SimTime now, const RadioWorld& world, const RegulatoryDo
             if (cell.channel != channel || !world.audible(i, heardAt, domain, sensitivityDbm)) {
                 continue;
             }
-            hear(ScanResult{cell.bssid, cell.ssid, cell.phy, cell.channel,
-                            cell.security != Security::None, *world.signalAt(i, heardAt),
-                            cell.adHoc, scanSecurityOf(cell.security)});
+            hear(cell, *world.signalAt(i, heardAt));
         }
         ++nextChannel_;
     }
@@ -65,9 +65,17 @@ bool ScanEngine::update(SimTime now, const RadioWorld& world, const RegulatoryDo
     return true;
 }
 
-void ScanEngine::hear(const ScanResult& result) {
-    auto& block = result.adHoc ? adHoc_ : infrastructure_;
-    block.push_back(result);
+void ScanEngine::hear(const CellSpec& cell, int signalDbm) {
+    contract::ScanEntry entry;
+    entry.bssid = cell.bssid;
+    entry.ssid = cell.ssid;
+    entry.phyType = static_cast<uint32_t>(cell.phy);
+    entry.channel = static_cast<uint8_t>(cell.channel);
+    entry.privacy = cell.security != Security::None;
+    entry.security = securityKindOf(cell.security);
+    entry.signalDbm = signalDbm;
+    auto& block = cell.adHoc ? adHoc_ : infrastructure_;
+    block.push_back(std::move(entry));
     if (block.size() > kMaxPerBlock) {
         auto weakest = std::min_element(
             block.begin(), block.end(),

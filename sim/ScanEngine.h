@@ -6,13 +6,14 @@
 
 #include "RadioWorld.h"
 #include "RegulatoryDomain.h"
-#include "ScanResult.h"
+#include "contract/DriverVars.h"
+#include "contract/ScanEntry.h"
 
 namespace sim {
 
 class ScanEngine {
 public:
-    static constexpr size_t kMaxPerBlock = 20;
+    static constexpr size_t kMaxPerBlock = varlayout::scanlist::kMaxEntriesPerBlock;
 
     explicit ScanEngine(SimTime duration) : duration_(duration) {}
 
@@ -24,20 +25,20 @@ public:
     void reset();
 
     bool scanning() const { return scanning_; }
-    const std::vector<ScanResult>& infrastructure() const { return infrastructure_; }
-    const std::vector<ScanResult>& adHoc() const { return adHoc_; }
+    const std::vector<contract::ScanEntry>& infrastructure() const { return infrastructure_; }
+    const std::vector<contract::ScanEntry>& adHoc() const { return adHoc_; }
 
 private:
     SimTime dwellEnd(size_t channelIndex) const;
-    void hear(const ScanResult& result);
+    void hear(const CellSpec& cell, int signalDbm);
 
     SimTime duration_;
     bool scanning_ = false;
     SimTime started_{0};
     std::vector<int> channels_;
     size_t nextChannel_ = 0;
-    std::vector<ScanResult> infrastructure_;
-    std::vector<ScanResult> adHoc_;
+    std::vector<contract::ScanEntry> infrastructure_;
+    std::vector<contract::ScanEntry> adHoc_;
 };
 
 }  // namespace sim

@@ -11,13 +11,26 @@
 #include "MacAddress.h"
 #include "RegulatoryDomain.h"
 #include "SimClock.h"
+#include "contract/DriverVars.h"
 
 namespace sim {
 
 // The driver's own values for these enums.
-enum class PhyType : uint32_t { A = 0, B = 1, G = 2 };
-enum class Security : uint32_t { None = 0, Wep = 1, Tkip = 2 };
-enum class PowerSave : uint32_t { MaxPerformance = 0, GoodPerformance = 1, MaxPowerSave = 2 };
+enum class PhyType : uint32_t {
+    A = varlayout::phy::kPhyA,
+    B = varlayout::phy::kPhyB,
+    G = varlayout::phy::kPhyG,
+};
+enum class Security : uint32_t {
+    None = varlayout::security::kDisabled,
+    Wep = varlayout::security::kWep,
+    Tkip = varlayout::security::kTkip,
+};
+enum class PowerSave : uint32_t {
+    MaxPerformance = varlayout::powersave::kMaxPerformance,
+    GoodPerformance = varlayout::powersave::kGoodPerformance,
+    MaxPowerSave = varlayout::powersave::kMaxPowerSave,
+};
 
 constexpr size_t kWepKeySlots = 4;
 using KeyBytes = std::vector<uint8_t>;  // 5 or 13 bytes

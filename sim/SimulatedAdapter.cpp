@@ -8,6 +8,8 @@
 #include "platform/LittleEndian.h"
 
 namespace sim {
+
+using contract::OidStatus;
 namespace {
 
 constexpr size_t kWordBytes = 4;
@@ -123,7 +125,7 @@ bool SimulatedAdapter::handleOidRequest(uint8_t* oidRequest) {
     ++oidRequests_;
     advanceTo(clock_.now());
     OidStatus status = variables_.handle(oidRequest, now_);
-    platform::storeLe32(oidRequest + record::kStatus, static_cast<uint32_t>(status));
+    platform::storeLe32(oidRequest + varlayout::kStatus, static_cast<uint32_t>(status));
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 
 namespace sim {
@@ -86,19 +86,21 @@ uint64_t TrafficCounters::rxBytes() const {
 }
 
 void TrafficCounters::encode(uint8_t* recordBytes) const {
-    platform::storeLe32(recordBytes + record::kSentCount,
+    platform::storeLe32(recordBytes + varlayout::counters::kSent,
                         static_cast<uint32_t>(static_cast<uint64_t>(txFrames_)));
-    platform::storeLe32(recordBytes + record::kReceivedCount,
+    platform::storeLe32(recordBytes + varlayout::counters::kReceived,
                         static_cast<uint32_t>(static_cast<uint64_t>(rxFrames_)));
-    platform::storeLe32(recordBytes + record::kTxRetries,
+    platform::storeLe32(recordBytes + varlayout::counters::kRetries,
                         static_cast<uint32_t>(static_cast<uint64_t>(txRetries_)));
-    platform::storeLe32(recordBytes + record::kRxCrcErrors,
+    platform::storeLe32(recordBytes + varlayout::counters::kCrcErrors,
                         static_cast<uint32_t>(static_cast<uint64_t>(rxCrcErrors_)));
-    platform::storeLe32(recordBytes + record::kTxFailures,
+    platform::storeLe32(recordBytes + varlayout::counters::kFailures,
                         static_cast<uint32_t>(static_cast<uint64_t>(txFailures_)));
     for (size_t i = 0; i < kTxShares.size(); ++i) {
-        platform::storeLe64(recordBytes + record::kTxBytes[i], static_cast<uint64_t>(txBytes_[i]));
-        platform::storeLe64(recordBytes + record::kRxBytes[i], static_cast<uint64_t>(rxBytes_[i]));
+        platform::storeLe64(recordBytes + varlayout::counters::kTransmitParts[i],
+                            static_cast<uint64_t>(txBytes_[i]));
+        platform::storeLe64(recordBytes + varlayout::counters::kReceiveParts[i],
+                            static_cast<uint64_t>(rxBytes_[i]));
     }
 }
 

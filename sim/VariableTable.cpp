@@ -6,20 +6,20 @@
 #include <optional>
 
 #include "RecordValues.h"
-#include "ScanTableEncoder.h"
-#include "platform/IoctlFrame.h"
+#include "contract/ScanTable.h"
 #include "platform/LittleEndian.h"
 
 namespace sim {
+
+using contract::OidStatus;
+using contract::VarCode;
 namespace {
 
 using platform::loadLe32;
 using platform::storeLe32;
+namespace wep = varlayout::wepkey;
 
-static_assert(ScanTableEncoder::kTableSize == platform::ioctl::kOidRequestSize - record::kValue,
-              "the scan table fills the value area");
-
-constexpr uint32_t kMaxSecurity = 2;
+constexpr uint32_t kMaxSecurity = varlayout::security::kTkip;
 constexpr uint8_t kGroupAddressBit = 0x01;
 
 }  // namespace
@@ -61,7 +61,7 @@ const VariableTable::Entry VariableTable::kEntries[] = {
 };
 
 OidStatus VariableTable::handle(uint8_t* record, SimTime now) {
-    auto code = knownVarCode(loadLe32(record + record::kCode));
+    auto code = contract::knownVarCode(loadLe32(record + varlayout::kCode));
     if (!code) {
         return OidStatus::UnknownCode;
     }
@@ -115,8 +115,9 @@ OidStatus VariableTable::setPowerSave(uint8_t* record, SimTime) {
 }
 
 OidStatus VariableTable::queryScanList(uint8_t* record, SimTime) {
-    ScanTableEncoder::encode(parts_.scan.scanning(), parts_.scan.infrastructure(),
-                             parts_.scan.adHoc(), record + record::kValue);
+    contract::ScanTable::encode(
+        parts_.scan.scanning(), parts_.scan.infrastructure(), parts_.scan.adHoc(),
+        contract::ScanTable::WritableRecord(record, varlayout::kRecordSize));
     return OidStatus::Accepted;
 }
 
@@ -139,7 +140,8 @@ OidStatus VariableTable::queryConnectOption(uint8_t* record, SimTime) {
 }
 
 OidStatus VariableTable::setConnectOption(uint8_t* record, SimTime now) {
-    parts_.association.editConfig().connectOption = loadLe32(record + record::kU32Value);
+    parts_.association.editConfig().connectOption =
+        loadLe32(record + varlayout::connectoption::kOption);
     parts_.association.reconfigure(now);
     return OidStatus::Accepted;
 }
@@ -171,19 +173,19 @@ OidStatus VariableTable::writeEeprom(uint8_t* record, SimTime) {
 OidStatus VariableTable::queryVersions(uint8_t* record, SimTime) {
     const AdapterIdentity& identity = parts_.settings.identity;
     clearValue(record);
-    storeLe32(record + record::kVersionNvmSecond, identity.nvmVersionSecond);
+    storeLe32(record + varlayout::versions::kNvmSecondPart, identity.nvmVersionSecond);
     for (size_t i = 0; i < identity.driverVersion.size(); ++i) {
-        storeLe32(record + record::kVersionDriver + 4 * i, identity.driverVersion[i]);
+        storeLe32(record + varlayout::versions::kDriverA + 4 * i, identity.driverVersion[i]);
     }
-    storeLe32(record + record::kVersionFirmwareA, identity.firmwareVersionA);
-    storeLe32(record + record::kVersionFirmwareB, identity.firmwareVersionB);
-    storeLe32(record + record::kVersionNvmFirst, identity.nvmVersionFirst);
+    storeLe32(record + varlayout::versions::kFirmwareFirst, identity.firmwareVersionA);
+    storeLe32(record + varlayout::versions::kFirmwareSecond, identity.firmwareVersionB);
+    storeLe32(record + varlayout::versions::kNvmFirstPart, identity.nvmVersionFirst);
     return OidStatus::Accepted;
 }
 
 OidStatus VariableTable::setMacAddress(uint8_t* record, SimTime) {
     MacAddress mac;
-    std::memcpy(mac.data(), record + record::kMacAddress, mac.size());
+    std::memcpy(mac.data(), record + varlayout::mac::kAddress, mac.size());
     bool allZero = std::all_of(mac.begin(), mac.end(), [](uint8_t b) { return b == 0; });
     if (allZero || (mac[0] & kGroupAddressBit) != 0) {
         return OidStatus::InvalidValue;
@@ -231,8 +233,8 @@ OidStatus VariableTable::startScan(uint8_t*, SimTime now) {
 }
 
 OidStatus VariableTable::setNetworkMode(uint8_t* record, SimTime now) {
-    uint32_t mode = loadLe32(record + record::kU32Value);
-    if (mode == kNetworkModeDisconnect) {
+    uint32_t mode = loadLe32(record + varlayout::networkmode::kMode);
+    if (mode == varlayout::networkmode::kOther) {
         bool wasUp = parts_.association.link().up;
         parts_.association.disconnect();
         if (wasUp) {
@@ -256,7 +258,7 @@ OidStatus VariableTable::queryChannel(uint8_t* record, SimTime) {
 }
 
 OidStatus VariableTable::setChannel(uint8_t* record, SimTime now) {
-    int channel = record[record::kChannelNumber];
+    int channel = record[varlayout::channel::kNumber];
     if (!parts_.settings.domain.allows(channel)) {
         return OidStatus::InvalidValue;
     }
@@ -270,11 +272,11 @@ OidStatus VariableTable::wepKey(uint8_t* record, SimTime now) {
         const LinkConfig& config = parts_.association.config();
         return answerWepKey(record, config.keys, config.activeKey);
     }
-    uint8_t index = record[record::kWepKeyIndex];
-    size_t length = record[record::kWepKeyLength];
+    uint8_t index = record[wep::kBlock + wep::kIndex];
+    size_t length = record[wep::kBlock + wep::kLength];
     LinkConfig& config = parts_.association.editConfig();
     config.keys[index] =
-        KeyBytes(record + record::kWepKeyBytes, record + record::kWepKeyBytes + length);
+        KeyBytes(record + wep::kBlock + wep::kKey, record + wep::kBlock + wep::kKey + length);
     config.activeKey = index;
     parts_.association.reconfigure(now);
     return OidStatus::Accepted;
@@ -291,7 +293,7 @@ OidStatus VariableTable::setSecurity(uint8_t* record, SimTime now) {
 }
 
 OidStatus VariableTable::regulatoryDomain(uint8_t* record, SimTime) {
-    if (auto domain = RegulatoryDomain::fromValue(loadLe32(record + record::kU32Value))) {
+    if (auto domain = RegulatoryDomain::fromValue(loadLe32(record + varlayout::regdomain::kCode))) {
         parts_.settings.domain = *domain;
         parts_.settings.identity.regulatoryDomain = domain->code();
         return OidStatus::Accepted;
@@ -308,7 +310,7 @@ OidStatus VariableTable::resetCounters(uint8_t*, SimTime) {
 OidStatus VariableTable::modemMessage(uint8_t* record, SimTime) {
     OidStatus status = parts_.modem.receiveMessage(record);
     if (status == OidStatus::Accepted) {
-        notify_(TraceTrigger::ModemMessage, loadLe32(record + record::kMessageLength));
+        notify_(TraceTrigger::ModemMessage, loadLe32(record + varlayout::modem::kMessageLength));
     }
     return status;
 }

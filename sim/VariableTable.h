@@ -18,7 +18,7 @@
 #include "RadioWorld.h"
 #include "ScanEngine.h"
 #include "TrafficCounters.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace sim {
 
@@ -39,54 +39,54 @@ public:
     VariableTable(AdapterParts parts, Notify notify) : parts_(parts), notify_(std::move(notify)) {}
 
     // Acts on one 15376-byte request record at time `now`; the caller writes the status.
-    OidStatus handle(uint8_t* record, SimTime now);
+    contract::OidStatus handle(uint8_t* record, SimTime now);
 
     // The SNR in dB of the current link; 0 without one.
     int currentSnr(SimTime now) const;
 
 private:
     // Every handler takes the same arguments, so that one table maps each code to its handler.
-    using Handler = OidStatus (VariableTable::*)(uint8_t* record, SimTime now);
+    using Handler = contract::OidStatus (VariableTable::*)(uint8_t* record, SimTime now);
     struct Entry {
-        VarCode code;
+        contract::VarCode code;
         Handler handler;
     };
     static const Entry kEntries[];
 
-    OidStatus dispatch(VarCode code, uint8_t* record, SimTime now);
+    contract::OidStatus dispatch(contract::VarCode code, uint8_t* record, SimTime now);
 
-    OidStatus queryVersions(uint8_t* record, SimTime now);
-    OidStatus queryMacAddress(uint8_t* record, SimTime now);
-    OidStatus setMacAddress(uint8_t* record, SimTime now);
-    OidStatus queryBssid(uint8_t* record, SimTime now);
-    OidStatus querySsid(uint8_t* record, SimTime now);
-    OidStatus setSsid(uint8_t* record, SimTime now);
-    OidStatus queryPhyType(uint8_t* record, SimTime now);
-    OidStatus setPhyType(uint8_t* record, SimTime now);
-    OidStatus queryPowerSave(uint8_t* record, SimTime now);
-    OidStatus setPowerSave(uint8_t* record, SimTime now);
-    OidStatus querySnr(uint8_t* record, SimTime now);
-    OidStatus queryScanList(uint8_t* record, SimTime now);
-    OidStatus startScan(uint8_t* record, SimTime now);
-    OidStatus queryNetworkMode(uint8_t* record, SimTime now);
-    OidStatus setNetworkMode(uint8_t* record, SimTime now);
-    OidStatus queryChannel(uint8_t* record, SimTime now);
-    OidStatus setChannel(uint8_t* record, SimTime now);
-    OidStatus queryCounters(uint8_t* record, SimTime now);
-    OidStatus resetCounters(uint8_t* record, SimTime now);
-    OidStatus wepKey(uint8_t* record, SimTime now);
-    OidStatus querySecurity(uint8_t* record, SimTime now);
-    OidStatus setSecurity(uint8_t* record, SimTime now);
-    OidStatus queryConnectOption(uint8_t* record, SimTime now);
-    OidStatus setConnectOption(uint8_t* record, SimTime now);
-    OidStatus queryHardwareStatus(uint8_t* record, SimTime now);
-    OidStatus queryLinkState(uint8_t* record, SimTime now);
-    OidStatus readModemRegister(uint8_t* record, SimTime now);
-    OidStatus writeModemRegister(uint8_t* record, SimTime now);
-    OidStatus readEeprom(uint8_t* record, SimTime now);
-    OidStatus writeEeprom(uint8_t* record, SimTime now);
-    OidStatus modemMessage(uint8_t* record, SimTime now);
-    OidStatus regulatoryDomain(uint8_t* record, SimTime now);
+    contract::OidStatus queryVersions(uint8_t* record, SimTime now);
+    contract::OidStatus queryMacAddress(uint8_t* record, SimTime now);
+    contract::OidStatus setMacAddress(uint8_t* record, SimTime now);
+    contract::OidStatus queryBssid(uint8_t* record, SimTime now);
+    contract::OidStatus querySsid(uint8_t* record, SimTime now);
+    contract::OidStatus setSsid(uint8_t* record, SimTime now);
+    contract::OidStatus queryPhyType(uint8_t* record, SimTime now);
+    contract::OidStatus setPhyType(uint8_t* record, SimTime now);
+    contract::OidStatus queryPowerSave(uint8_t* record, SimTime now);
+    contract::OidStatus setPowerSave(uint8_t* record, SimTime now);
+    contract::OidStatus querySnr(uint8_t* record, SimTime now);
+    contract::OidStatus queryScanList(uint8_t* record, SimTime now);
+    contract::OidStatus startScan(uint8_t* record, SimTime now);
+    contract::OidStatus queryNetworkMode(uint8_t* record, SimTime now);
+    contract::OidStatus setNetworkMode(uint8_t* record, SimTime now);
+    contract::OidStatus queryChannel(uint8_t* record, SimTime now);
+    contract::OidStatus setChannel(uint8_t* record, SimTime now);
+    contract::OidStatus queryCounters(uint8_t* record, SimTime now);
+    contract::OidStatus resetCounters(uint8_t* record, SimTime now);
+    contract::OidStatus wepKey(uint8_t* record, SimTime now);
+    contract::OidStatus querySecurity(uint8_t* record, SimTime now);
+    contract::OidStatus setSecurity(uint8_t* record, SimTime now);
+    contract::OidStatus queryConnectOption(uint8_t* record, SimTime now);
+    contract::OidStatus setConnectOption(uint8_t* record, SimTime now);
+    contract::OidStatus queryHardwareStatus(uint8_t* record, SimTime now);
+    contract::OidStatus queryLinkState(uint8_t* record, SimTime now);
+    contract::OidStatus readModemRegister(uint8_t* record, SimTime now);
+    contract::OidStatus writeModemRegister(uint8_t* record, SimTime now);
+    contract::OidStatus readEeprom(uint8_t* record, SimTime now);
+    contract::OidStatus writeEeprom(uint8_t* record, SimTime now);
+    contract::OidStatus modemMessage(uint8_t* record, SimTime now);
+    contract::OidStatus regulatoryDomain(uint8_t* record, SimTime now);
 
     AdapterParts parts_;
     Notify notify_;

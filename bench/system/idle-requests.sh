@@ -18,7 +18,7 @@ settle=${SETTLE_SECONDS:-8}
 baseline_bin=${IDLE_BASELINE_BIN:-}
 
 build_baseline() {
-    local ref=${IDLE_BASELINE_REF:-374c770} tree=$work/baseline
+    local ref=${IDLE_BASELINE_REF:-374c770} tree=$work/baseline-tree
     git -C "$repo" worktree add --detach "$tree" "$ref" >/dev/null 2>&1 ||
         { echo "cannot check out $ref" >&2; exit 2; }
     local launcher=()
@@ -32,7 +32,7 @@ build_baseline() {
 }
 
 remove_baseline() {
-    if [ -d "$work/baseline" ]; then git -C "$repo" worktree remove --force "$work/baseline"; fi
+    if [ -d "$work/baseline-tree" ]; then git -C "$repo" worktree remove --force "$work/baseline-tree"; fi
     cleanup
 }
 

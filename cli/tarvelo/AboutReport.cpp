@@ -5,12 +5,12 @@
 #include "AboutPageVars.h"
 #include "CliSession.h"
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "FieldPanel.h"
 #include "JsonValues.h"
 #include "RecordFields.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace cli {
 

@@ -10,6 +10,7 @@
 #include "Output.h"
 #include "TextConversions.h"
 #include "cmdline/Programs.h"
+#include "contract/DriverVars.h"
 #include "platform/PrintableText.h"
 #include "torvane.h"
 
@@ -17,7 +18,6 @@ namespace cli {
 namespace {
 
 using nlohmann::json;
-constexpr uint32_t kVersionsCode = 0x10;
 
 struct ProbeResult {
     bool opened = false;
@@ -34,7 +34,7 @@ ProbeResult probe(const char* connectName) {
     }
     auto request = std::make_unique<OidRequest>();
     std::memset(request.get(), 0, sizeof(OidRequest));
-    request->code = kVersionsCode;
+    request->code = VAR_VERSIONS;
     result.execResult = mivo_exec_oid(request.get());
     result.status = request->status;
     return result;
@@ -46,10 +46,10 @@ std::string probeText(const ProbeResult& result) {
         return "could not be opened";
     }
     if (result.execResult != MIVO_OK) {
-        return FormatString("opened; request 0x%x failed (result %d)", kVersionsCode,
+        return FormatString("opened; request 0x%x failed (result %d)", VAR_VERSIONS,
                             result.execResult);
     }
-    return FormatString("opened; request 0x%x answered with status %u%s", kVersionsCode,
+    return FormatString("opened; request 0x%x answered with status %u%s", VAR_VERSIONS,
                         result.status, result.status == MIVO_STATUS_ACCEPTED ? " (accepted)" : "");
 }
 

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "ProfileMngr.h"
 #include "ProfileStoreBatch.h"
 #include "RecordFields.h"
@@ -13,6 +12,7 @@
 #include "StationMngr.h"
 #include "VarFormatters.h"
 #include "cmdline/Programs.h"
+#include "contract/DriverVars.h"
 #include "platform/PrintableText.h"
 #include "platform/RegistryStore.h"
 #include "platform/StorePaths.h"

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "DriverVars.h"
 #include "OptionWords.h"
 #include "TextConversions.h"
+#include "contract/DriverVars.h"
 
 namespace cli {
 
@@ -62,17 +62,17 @@ std::optional<std::string> securityName(int securityIndex) {
     return wordAt(SecurityWords, securityIndex);
 }
 
-std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int securityIndex) {
+std::optional<std::string> scanSecurityName(contract::SecurityKind kind, int securityIndex) {
     switch (kind) {
-        case scanentry::SecurityKind::Wpa:
+        case contract::SecurityKind::Wpa:
             return "wpa";
-        case scanentry::SecurityKind::Wpa2:
+        case contract::SecurityKind::Wpa2:
             return "wpa2";
-        case scanentry::SecurityKind::Wpa3:
+        case contract::SecurityKind::Wpa3:
             return "wpa3";
-        case scanentry::SecurityKind::NotGiven:
-        case scanentry::SecurityKind::Open:
-        case scanentry::SecurityKind::Wep:
+        case contract::SecurityKind::NotGiven:
+        case contract::SecurityKind::Open:
+        case contract::SecurityKind::Wep:
             break;
     }
     return securityName(securityIndex);

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "ScanEntryFields.h"
+#include "contract/ScanEntry.h"
 
 namespace cli {
 
@@ -29,7 +29,7 @@ std::optional<std::string> phyName(int phyType);
 std::optional<std::string> securityName(int securityIndex);
 // A scanned network's security: "wpa", "wpa2" or "wpa3" when the scan gave that kind, else
 // securityName of the station's security index.
-std::optional<std::string> scanSecurityName(scanentry::SecurityKind kind, int securityIndex);
+std::optional<std::string> scanSecurityName(contract::SecurityKind kind, int securityIndex);
 // "infrastructure" or "ad-hoc".
 std::string modeName(bool infrastructure);
 // "max-performance", "good-performance" or "max-power-save"; nullopt outside them.

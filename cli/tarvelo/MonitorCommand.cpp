@@ -16,10 +16,11 @@
 #include "JsonValues.h"
 #include "LinkEventDetector.h"
 #include "ProfilesWatch.h"
-#include "ScanTable.h"
+#include "RecordFields.h"
 #include "StationMngr.h"
 #include "StatsReport.h"
 #include "StatusReport.h"
+#include "contract/ScanTable.h"
 #include "platform/PrintableText.h"
 #include "platform/StopSignals.h"
 
@@ -93,7 +94,7 @@ private:
         reading.adapterPresent = true;
         reading.associated = scan->link == LinkState::Associated;
         if (scan->tableRead) {
-            reading.scanning = ScanTable(scan->table).Scanning();
+            reading.scanning = contract::ScanTable(record::whole(scan->table)).scanning();
         }
         if (reading.associated) {
             reading.ssid = m_session.CurrentNetName();

@@ -6,13 +6,13 @@
 
 #include "CliSession.h"
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "FieldPanel.h"
 #include "JsonValues.h"
 #include "RecordFields.h"
 #include "StatsPageVars.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace cli {
 

@@ -4,12 +4,12 @@
 
 #include "CliSession.h"
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "FieldPanel.h"
 #include "GeneralPageVars.h"
 #include "JsonValues.h"
 #include "RecordFields.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "torvane.h"
 
 namespace cli {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t frequency : {2412u, 5180u, 0u}) {
         bss.frequency = frequency;
         bss.capability = size > 0 ? data[0] : 0;
-        nl80211::BssDescription::scanResult(bss);
+        nl80211::BssDescription::scanEntry(bss);
     }
     return 0;
 }

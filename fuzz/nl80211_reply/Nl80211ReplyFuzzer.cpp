@@ -12,7 +12,7 @@ namespace {
 void decodeAll(const nl80211::Bytes& message) {
     nl80211::Nl80211Replies::interface(message);
     if (auto bss = nl80211::Nl80211Replies::bss(message)) {
-        nl80211::BssDescription::scanResult(*bss);
+        nl80211::BssDescription::scanEntry(*bss);
     }
     nl80211::Nl80211Replies::station(message);
     nl80211::Nl80211Replies::survey(message);

@@ -12,20 +12,22 @@
 #include <memory>
 #include <string>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "RecordFields.h"
-#include "ScanTable.h"
 #include "StationMngr.h"
+#include "contract/DriverVars.h"
 
 namespace {
 
 using Answer = testsupport::ScriptedDriverLibrary::Answer;
+namespace list = varlayout::scanlist;
+namespace field = varlayout::scanentry;
 
 // Past the furthest field the model reads (the signal at 104).
 constexpr size_t kEntryBytes = 112;
-constexpr size_t kMaxStations = 2 * ScanTable::kMaxEntriesPerBlock;
-constexpr size_t kMaxNameLength = 32;
+static_assert(field::kSignal + 4 <= kEntryBytes);
+constexpr size_t kMaxStations = 2 * list::kMaxEntriesPerBlock;
+constexpr size_t kMaxNameLength = field::kMaxSsidLength;
 
 struct Reader {
     const uint8_t* data;
@@ -59,15 +61,15 @@ testsupport::ModelTestWorld& world() {
 
 void layOut(Reader& in, OidRequest& request, uint8_t state, uint8_t first, uint8_t second) {
     auto* bytes = reinterpret_cast<uint8_t*>(&request);
-    std::memset(bytes + record::kValueOffset, 0, sizeof request - record::kValueOffset);
-    bytes[ScanTable::kStateOffset] = state;
-    bytes[ScanTable::kFirstCountOffset] = first;
-    bytes[ScanTable::kSecondCountOffset] = second;
-    for (size_t i = 0; i < ScanTable::kMaxEntriesPerBlock; ++i) {
-        in.copyTo(bytes + ScanTable::kFirstBlockOffset + i * ScanTable::kEntrySize, kEntryBytes);
+    std::memset(bytes + varlayout::kValue, 0, sizeof request - varlayout::kValue);
+    bytes[list::kState] = state;
+    bytes[list::kFirstCount] = first;
+    bytes[list::kSecondCount] = second;
+    for (size_t i = 0; i < list::kMaxEntriesPerBlock; ++i) {
+        in.copyTo(bytes + list::kFirstBlock + i * list::kEntrySize, kEntryBytes);
     }
-    for (size_t i = 0; i < ScanTable::kMaxEntriesPerBlock; ++i) {
-        in.copyTo(bytes + ScanTable::kSecondBlockOffset + i * ScanTable::kEntrySize, kEntryBytes);
+    for (size_t i = 0; i < list::kMaxEntriesPerBlock; ++i) {
+        in.copyTo(bytes + list::kSecondBlock + i * list::kEntrySize, kEntryBytes);
     }
 }
 
@@ -102,29 +104,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto table = std::make_shared<OidRequest>();
     layOut(in, *table, state, first, second);
     bool associated = (flags & 2) != 0;
-    const uint8_t* firstEntry =
-        reinterpret_cast<const uint8_t*>(table.get()) + ScanTable::kFirstBlockOffset;
+    const uint8_t* firstEntry = record::bytes(*table) + list::kFirstBlock;
 
     // The association is the first entry's access point and channel, or nothing.
     model.driver.answer(VAR_LINK_STATE, Answer::replying([associated](OidRequest& request) {
-                            record::bytes(request)[8] = associated ? 1 : 0;
+                            record::bytes(request)[varlayout::linkstate::kAssociated] =
+                                associated ? 1 : 0;
                         }));
     model.driver.answer(VAR_GET_BSSID, Answer::replying([table, firstEntry](OidRequest& request) {
-                            std::memcpy(record::bytes(request) + 8, firstEntry + 2, 6);
+                            std::memcpy(record::bytes(request) + varlayout::mac::kAddress,
+                                        firstEntry + field::kBssid, field::kBssidLength);
                         }));
     model.driver.answer(VAR_GET_CHANNEL,
                         Answer::replying([table, firstEntry, associated](OidRequest& request) {
-                            record::bytes(request)[8] = associated ? firstEntry[96] : 0;
+                            record::bytes(request)[varlayout::channel::kNumber] =
+                                associated ? firstEntry[field::kChannel] : 0;
                         }));
     model.driver.answer(VAR_SCAN_LIST, Answer::replying([table](OidRequest& request) {
-                            std::memcpy(record::bytes(request) + 8, record::bytes(*table) + 8,
-                                        sizeof request - 8);
+                            std::memcpy(record::bytes(request) + varlayout::kValue,
+                                        record::bytes(*table) + varlayout::kValue,
+                                        varlayout::kValueSize);
                         }));
     model.store.writeInt("", CStationMngr::kViewEntry, flags & 1);
 
     CStationMngr& stations = *model.app.Stations();
     bool scanning = stations.RefreshStations();
-    if (scanning != (state == ScanTable::kStateScanning)) {
+    if (scanning != (state == list::kStateScanning)) {
         std::abort();
     }
     check(stations);

@@ -10,12 +10,12 @@
 
 #include "CommVarList.h"
 #include "DesktopPreferences.h"
-#include "DriverVars.h"
 #include "MainWindowPort.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "platform/AutostartEntry.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "CommVarList.h"
 #include "ControlContainer.h"
-#include "DriverVars.h"
 #include "PelmoraApp.h"
 #include "StringTable.h"
 #include "TextDisplay.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

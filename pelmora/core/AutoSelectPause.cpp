@@ -5,12 +5,12 @@
 
 #include "AppProfile.h"
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "NameTables.h"
 #include "PelmoraApp.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

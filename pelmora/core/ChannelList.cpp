@@ -1,10 +1,10 @@
 #include "ChannelList.h"
 
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "RecordFields.h"
 #include "Station.h"
 #include "TextConversions.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

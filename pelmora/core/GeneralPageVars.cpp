@@ -2,13 +2,13 @@
 
 #include "CommVarList.h"
 #include "ControlContainer.h"
-#include "DriverVars.h"
 #include "PelmoraApp.h"
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "TextConversions.h"
 #include "TextDisplay.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

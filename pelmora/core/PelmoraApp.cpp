@@ -7,7 +7,6 @@
 #include "ChannelList.h"
 #include "CommVarList.h"
 #include "DesktopPreferences.h"
-#include "DriverVars.h"
 #include "DriverWorker.h"
 #include "ExchangeSlot.h"
 #include "InlineDriverQueue.h"
@@ -16,7 +15,8 @@
 #include "ProfileMngr.h"
 #include "ProfileStore.h"
 #include "RecordFields.h"
-#include "ScanTable.h"
+#include "contract/DriverVars.h"
+#include "contract/ScanTable.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -280,7 +280,7 @@ void CPelmoraApp::ApplyFullRefresh(std::shared_ptr<const CStationMngr::ScanReadi
     CStationMngr* stations = Stations();
     bool stillScanning = false;
     if (reading.tableRead) {
-        m_signalHistory.AddScan(ScanTable(reading.table), HistoryNow());
+        m_signalHistory.AddScan(contract::ScanTable(record::whole(reading.table)), HistoryNow());
     }
     if (stations != nullptr) {
         stillScanning = stations->ApplyScan(last);

@@ -5,7 +5,6 @@
 #include "AppProfile.h"
 #include "AutoSelectPause.h"
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "PelmoraApp.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
@@ -13,6 +12,7 @@
 #include "StationMngr.h"
 #include "StatsPointSink.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
 #include "platform/PrintableText.h"
 

@@ -4,7 +4,6 @@
 
 #include "AppProfile.h"
 #include "AutoSelectPause.h"
-#include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "ProfileEditCheck.h"
@@ -13,6 +12,7 @@
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

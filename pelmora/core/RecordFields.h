@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <span>
 
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 #include "torvane.h"
 
 static_assert(sizeof(OidRequest) == MIVO_OID_REQUEST_SIZE,
               "the record crosses the process boundary");
+static_assert(sizeof(OidRequest) == varlayout::kRecordSize);
 
 namespace record {
 
@@ -66,21 +68,26 @@ std::span<const uint8_t, Length> field(const OidRequest& request) {
     return std::span<const uint8_t, Length>(bytes(request) + Offset, Length);
 }
 
-// The fields every exchange uses.
-constexpr size_t kCodeOffset = 0;
-constexpr size_t kStatusOffset = 4;
-constexpr size_t kValueOffset = 8;
+// The whole record, as the contract's readers and writers take it.
+inline std::span<uint8_t, kRecordSize> whole(OidRequest& request) {
+    return field<0, kRecordSize>(request);
+}
 
+inline std::span<const uint8_t, kRecordSize> whole(const OidRequest& request) {
+    return field<0, kRecordSize>(request);
+}
+
+// The fields every exchange uses.
 inline uint32_t code(const OidRequest& request) {
-    return loadU32<kCodeOffset>(request);
+    return loadU32<varlayout::kCode>(request);
 }
 
 inline void setCode(OidRequest& request, uint32_t value) {
-    storeU32<kCodeOffset>(request, value);
+    storeU32<varlayout::kCode>(request, value);
 }
 
 inline uint32_t status(const OidRequest& request) {
-    return loadU32<kStatusOffset>(request);
+    return loadU32<varlayout::kStatus>(request);
 }
 
 }  // namespace record

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "AppProfile.h"
-#include "DriverVars.h"
 #include "NameTables.h"
 #include "StationMngr.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

@@ -4,12 +4,11 @@
 #include <cctype>
 
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "NameTables.h"
 #include "RecordFields.h"
-#include "ScanEntryFields.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 std::atomic<bool> g_adHocConnected{false};
 
@@ -49,16 +48,16 @@ bool isCompleteKey(const std::string& digits) {
 
 // A given kind decides over the privacy byte; every encrypting kind counts as WEP for the
 // profile fields, which know none other.
-int secTypeOf(scanentry::SecurityKind kind, bool privacy) {
+int secTypeOf(contract::SecurityKind kind, bool privacy) {
     switch (kind) {
-        case scanentry::SecurityKind::NotGiven:
+        case contract::SecurityKind::NotGiven:
             return privacy ? 1 : 0;
-        case scanentry::SecurityKind::Open:
+        case contract::SecurityKind::Open:
             return 0;
-        case scanentry::SecurityKind::Wep:
-        case scanentry::SecurityKind::Wpa:
-        case scanentry::SecurityKind::Wpa2:
-        case scanentry::SecurityKind::Wpa3:
+        case contract::SecurityKind::Wep:
+        case contract::SecurityKind::Wpa:
+        case contract::SecurityKind::Wpa2:
+        case contract::SecurityKind::Wpa3:
             return 1;
     }
     return privacy ? 1 : 0;
@@ -66,30 +65,30 @@ int secTypeOf(scanentry::SecurityKind kind, bool privacy) {
 
 }  // namespace
 
-CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
+CStation::CStation(ProfileContext& context, CDriverLink& link, const contract::ScanEntry& entry,
                    bool secondBlock)
     : CProfile(context, std::string(), true), m_link(&link) {
     FillFromEntry(entry, secondBlock);
 }
 
-CStation::CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry,
+CStation::CStation(ProfileContext& context, CDriverLink& link, const contract::ScanEntry& entry,
                    bool secondBlock, const ProfileFields& startingFields)
     : CProfile(context), m_link(&link) {
     static_cast<ProfileFields&>(*this) = startingFields;
     FillFromEntry(entry, secondBlock);
 }
 
-void CStation::FillFromEntry(ScanTable::Entry entry, bool secondBlock) {
+void CStation::FillFromEntry(const contract::ScanEntry& entry, bool secondBlock) {
     m_channelIsNumber = true;
-    scanentry::Bssid bssid = scanentry::bssid(entry);
+    const auto& bssid = entry.bssid;
     m_macText =
         FormatString(kMacFormat, bssid[0], bssid[1], bssid[2], bssid[3], bssid[4], bssid[5]);
-    NetName = scanentry::ssid(entry);
-    PhyType = static_cast<int>(scanentry::phyType(entry));
-    PhyChnl = scanentry::channel(entry);
-    m_signal = scanentry::signal(entry);
-    m_securityKind = scanentry::securityKind(entry);
-    SecType = secTypeOf(m_securityKind, scanentry::privacy(entry));
+    NetName = entry.ssid;
+    PhyType = static_cast<int>(entry.phyType);
+    PhyChnl = entry.channel;
+    m_signal = entry.signalDbm;
+    m_securityKind = entry.security;
+    SecType = secTypeOf(m_securityKind, entry.privacy);
     NetMode = !secondBlock;
 }
 
@@ -136,22 +135,22 @@ int CStation::ChannelToPosition(int phyType, int channel) {
 }
 
 bool CStation::UsesWpa() const {
-    return m_securityKind == scanentry::SecurityKind::Wpa ||
-           m_securityKind == scanentry::SecurityKind::Wpa2 ||
-           m_securityKind == scanentry::SecurityKind::Wpa3;
+    return m_securityKind == contract::SecurityKind::Wpa ||
+           m_securityKind == contract::SecurityKind::Wpa2 ||
+           m_securityKind == contract::SecurityKind::Wpa3;
 }
 
 std::string CStation::SecurityText() const {
     switch (m_securityKind) {
-        case scanentry::SecurityKind::Wpa:
+        case contract::SecurityKind::Wpa:
             return "WPA";
-        case scanentry::SecurityKind::Wpa2:
+        case contract::SecurityKind::Wpa2:
             return "WPA2";
-        case scanentry::SecurityKind::Wpa3:
+        case contract::SecurityKind::Wpa3:
             return "WPA3";
-        case scanentry::SecurityKind::NotGiven:
-        case scanentry::SecurityKind::Open:
-        case scanentry::SecurityKind::Wep:
+        case contract::SecurityKind::NotGiven:
+        case contract::SecurityKind::Open:
+        case contract::SecurityKind::Wep:
             break;
     }
     return std::string(NameAt(SecurityNames, SecType));

@@ -11,8 +11,7 @@
 #include <string>
 
 #include "Profile.h"
-#include "ScanEntryFields.h"
-#include "ScanTable.h"
+#include "contract/ScanEntry.h"
 
 class CDriverLink;
 
@@ -33,10 +32,11 @@ public:
 
     // From a scan entry; `secondBlock` marks an ad hoc network. The profile fields start as the
     // application key gives them (where no profile value is normally found: the defaults).
-    CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry, bool secondBlock);
+    CStation(ProfileContext& context, CDriverLink& link, const contract::ScanEntry& entry,
+             bool secondBlock);
     // The same with those starting fields read once for a whole scan table.
-    CStation(ProfileContext& context, CDriverLink& link, ScanTable::Entry entry, bool secondBlock,
-             const ProfileFields& startingFields);
+    CStation(ProfileContext& context, CDriverLink& link, const contract::ScanEntry& entry,
+             bool secondBlock, const ProfileFields& startingFields);
     // From a profile (or another station): every field but the section and the priority.
     CStation(ProfileContext& context, CDriverLink& link, const CProfile* source,
              const std::string* macText, int signal);
@@ -75,10 +75,10 @@ public:
     bool m_channelIsNumber = false;
     // What the scan entry said of the network's security; NotGiven for a station made from a
     // profile. SecType stays none or WEP, the only kinds a profile holds.
-    scanentry::SecurityKind m_securityKind = scanentry::SecurityKind::NotGiven;
+    contract::SecurityKind m_securityKind = contract::SecurityKind::NotGiven;
 
 private:
-    void FillFromEntry(ScanTable::Entry entry, bool secondBlock);
+    void FillFromEntry(const contract::ScanEntry& entry, bool secondBlock);
     void TakeBack(const std::string& channelText, const std::string& rtsText,
                   const std::string& keyText, int keyIndexRead);
 

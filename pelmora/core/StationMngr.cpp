@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "ExchangeSlot.h"
 #include "Poll.h"
 #include "ProfileContext.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
-#include "ScanEntryFields.h"
 #include "TextConversions.h"
+#include "contract/DriverVars.h"
+#include "contract/ScanTable.h"
 
 namespace {
 
@@ -153,12 +153,12 @@ CStationMngr::Association CStationMngr::QueryAssociation(CDriverLink& link) {
     return association;
 }
 
-void CStationMngr::AddEntries(const ScanTable& table, const Association& association) {
+void CStationMngr::AddEntries(const contract::ScanTable& table, const Association& association) {
     // Every station starts from the application key's values: read them once per table.
     const CProfile startingFields(m_context, std::string(), true);
     int index = 0;
-    auto addEntry = [&](ScanTable::Entry entry, bool secondBlock) {
-        std::string key = CStation::KeyOf(scanentry::ssid(entry), scanentry::channel(entry));
+    auto addEntry = [&](const contract::ScanEntry& entry, bool secondBlock) {
+        std::string key = CStation::KeyOf(entry.ssid, entry.channel);
         int stationIndex = index++;
         if (Lookup(key) != nullptr) {
             return;  // the first entry of a name and channel wins
@@ -166,17 +166,17 @@ void CStationMngr::AddEntries(const ScanTable& table, const Association& associa
         auto station =
             std::make_unique<CStation>(m_context, m_link, entry, secondBlock, startingFields);
         station->ProfName = FormatString(kStationNameFormat, stationIndex);
-        if (scanentry::bssid(entry) == association.bssid &&
-            scanentry::channel(entry) == association.channel) {
+        if (entry.bssid == association.bssid && entry.channel == association.channel) {
             SetConnected(station.get());
         }
         Add(std::move(station));
     };
-    for (size_t i = 0; i < table.FirstCount(); ++i) {
-        addEntry(table.FirstEntry(i), false);
+    using Block = contract::ScanTable::Block;
+    for (const contract::ScanEntry& entry : table.entries(Block::AccessPoints)) {
+        addEntry(entry, false);
     }
-    for (size_t i = 0; i < table.SecondCount(); ++i) {
-        addEntry(table.SecondEntry(i), true);
+    for (const contract::ScanEntry& entry : table.entries(Block::AdHoc)) {
+        addEntry(entry, true);
     }
 }
 
@@ -212,14 +212,14 @@ bool CStationMngr::ApplyScan(std::shared_ptr<const ScanReading> last) {
     if (!m_tableRead) {
         return false;
     }
-    ScanTable table(reading.table);
+    contract::ScanTable table(record::whole(reading.table));
     AddEntries(table, reading.association);
     bool networkView =
         m_networkViewOverride.value_or(m_context.store().getInt("", kViewEntry, 0) != 0);
     if (networkView) {
         CollapseToNetworks();
     }
-    return table.Scanning();
+    return table.scanning();
 }
 
 void CStationMngr::ScanForUnheardAssociation(LinkState link, bool scanning) {

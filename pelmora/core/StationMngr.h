@@ -13,6 +13,11 @@
 #include <string>
 
 #include "Station.h"
+#include "torvane.h"
+
+namespace contract {
+class ScanTable;
+}
 
 class CDriverLink;
 class CPoll;
@@ -110,7 +115,7 @@ public:
 private:
     void WatchLink(LinkState link);
     static Association QueryAssociation(CDriverLink& link);
-    void AddEntries(const ScanTable& table, const Association& association);
+    void AddEntries(const contract::ScanTable& table, const Association& association);
 
     ProfileContext& m_context;
     CDriverLink& m_link;

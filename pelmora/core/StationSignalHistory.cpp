@@ -4,10 +4,9 @@
 #include <array>
 #include <set>
 
-#include "ScanEntryFields.h"
-#include "ScanTable.h"
 #include "Station.h"
 #include "TextConversions.h"
+#include "contract/ScanTable.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr int kBarStrongestDbm = -30;
 constexpr size_t kMaxBars = 60;
 constexpr int kSecondsPerMinute = 60;
 
-std::string macText(const scanentry::Bssid& bssid) {
+std::string macText(const std::array<uint8_t, 6>& bssid) {
     return FormatString(CStation::kMacFormat, bssid[0], bssid[1], bssid[2], bssid[3], bssid[4],
                         bssid[5]);
 }
@@ -58,20 +57,17 @@ std::string agoText(HistoryClock::duration age) {
 
 }  // namespace
 
-void CStationSignalHistory::AddScan(const ScanTable& table, HistoryClock::time_point when) {
+void CStationSignalHistory::AddScan(const contract::ScanTable& table,
+                                    HistoryClock::time_point when) {
     // The same BSSID can come in both blocks, or twice in one: a scan counts once per station.
-    std::set<scanentry::Bssid> seen;
-    auto addEntry = [&](ScanTable::Entry entry) {
-        scanentry::Bssid bssid = scanentry::bssid(entry);
-        if (seen.insert(bssid).second) {
-            Add(macText(bssid), scanentry::signal(entry), when);
+    std::set<std::array<uint8_t, 6>> seen;
+    for (auto block :
+         {contract::ScanTable::Block::AccessPoints, contract::ScanTable::Block::AdHoc}) {
+        for (const contract::ScanEntry& entry : table.entries(block)) {
+            if (seen.insert(entry.bssid).second) {
+                Add(macText(entry.bssid), entry.signalDbm, when);
+            }
         }
-    };
-    for (size_t i = 0; i < table.FirstCount(); ++i) {
-        addEntry(table.FirstEntry(i));
-    }
-    for (size_t i = 0; i < table.SecondCount(); ++i) {
-        addEntry(table.SecondEntry(i));
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include "LinkHistory.h"
 
+namespace contract {
 class ScanTable;
+}
 
 struct SignalPoint {
     HistoryClock::time_point when{};
@@ -32,7 +34,7 @@ public:
     static constexpr size_t kListedPoints = 6;
 
     // The signal of every entry of both blocks of a scan table, once per BSSID.
-    void AddScan(const ScanTable& table, HistoryClock::time_point when);
+    void AddScan(const contract::ScanTable& table, HistoryClock::time_point when);
     void Add(const std::string& bssid, int signalDbm, HistoryClock::time_point when);
     // The station's points of the span that ends at `now`, oldest first.
     std::vector<SignalPoint> Points(const std::string& bssid, HistoryClock::time_point now) const;

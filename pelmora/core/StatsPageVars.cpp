@@ -4,7 +4,6 @@
 
 #include "CommVarList.h"
 #include "ControlContainer.h"
-#include "DriverVars.h"
 #include "MessageService.h"
 #include "PelmoraApp.h"
 #include "StationMngr.h"
@@ -13,6 +12,7 @@
 #include "TextConversions.h"
 #include "TextDisplay.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

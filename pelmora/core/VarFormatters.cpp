@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "AppProfile.h"
-#include "DriverVars.h"
 #include "NameTables.h"
 #include "RecordFields.h"
 #include "StringTable.h"
 #include "TextConversions.h"
+#include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -290,12 +290,12 @@ void FormatNumber(std::span<OidRequest> records, std::string& value, VarPhase ph
             if (code == VAR_SNR) {
                 value = FormatString("%d dB", loadS32<layout::snr::kDecibels>(r));
             } else if (code == VAR_GET_CONNECT_OPTION || code == VAR_REG_DOMAIN) {
-                value = FormatString("%d", asInt(loadU32<record::kValueOffset>(r)));
+                value = FormatString("%d", asInt(loadU32<varlayout::kValue>(r)));
             }
             break;
         case VarPhase::PHASE_ENCODE:
             if (code == VAR_SET_CONNECT_OPTION || code == VAR_REG_DOMAIN) {
-                storeU32<record::kValueOffset>(r, static_cast<uint32_t>(LeadingDecimal(value)));
+                storeU32<varlayout::kValue>(r, static_cast<uint32_t>(LeadingDecimal(value)));
             }
             break;
         case VarPhase::PHASE_PREPARE:

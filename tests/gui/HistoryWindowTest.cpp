@@ -8,12 +8,12 @@
 #include <QtTest>
 #include <cmath>
 
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "HistoryWindow.h"
 #include "MainStats.h"
 #include "StationMngr.h"
 #include "WidgetControlContainer.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 using guitest::ScriptedAssociation;

@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <thread>
 
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "MainAbout.h"
 #include "MainGen.h"
@@ -19,6 +18,7 @@
 #include "Prefs.h"
 #include "WidgetControlContainer.h"
 #include "WindowPlaceNote.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "MainAbout.h"
 #include "MainGen.h"
@@ -11,6 +10,7 @@
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "WidgetControlContainer.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 using guitest::ScriptedAssociation;

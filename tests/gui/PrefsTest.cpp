@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include "DesktopPreferences.h"
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "MainGen.h"
 #include "MainStats.h"
@@ -15,6 +14,7 @@
 #include "Prefs.h"
 #include "StationMngr.h"
 #include "WidgetControlContainer.h"
+#include "contract/DriverVars.h"
 #include "platform/AutostartEntry.h"
 
 using guitest::GuiHarness;

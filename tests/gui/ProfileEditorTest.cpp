@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileGen.h"
 #include "EditProfileSec.h"
@@ -15,15 +14,16 @@
 #include "ProfileMngr.h"
 #include "Station.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 
 using guitest::GuiHarness;
 
 namespace {
 
-constexpr uint32_t kFcc = 0x10;
-constexpr uint32_t kSpain = 0x31;
-constexpr uint32_t kJapan = 0x40;
+constexpr uint32_t kFcc = varlayout::regdomain::kFcc;
+constexpr uint32_t kSpain = varlayout::regdomain::kSpain;
+constexpr uint32_t kJapan = varlayout::regdomain::kJapan;
 
 struct EditorWorld {
     explicit EditorWorld(std::vector<guitest::SeedProfile> profiles = {{"Office", "Harbour", 0}},

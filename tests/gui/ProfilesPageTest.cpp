@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 
-#include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileGen.h"
 #include "GuiHarness.h"
@@ -16,6 +15,7 @@
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 
 using guitest::GuiHarness;

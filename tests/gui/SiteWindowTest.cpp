@@ -14,7 +14,6 @@
 #include <functional>
 #include <utility>
 
-#include "DriverVars.h"
 #include "EditProfile.h"
 #include "EditProfileSec.h"
 #include "GuiHarness.h"
@@ -27,6 +26,7 @@
 #include "StationMngr.h"
 #include "StringTable.h"
 #include "ViewSite.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 using testsupport::SimProcess;

@@ -3,11 +3,11 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "MainStats.h"
 #include "PelmoraDlg.h"
 #include "PelmoraWinApp.h"
+#include "contract/DriverVars.h"
 
 using guitest::GuiHarness;
 

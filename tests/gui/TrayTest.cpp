@@ -23,7 +23,6 @@
 
 #include "AutoSelectPause.h"
 #include "DesktopPreferences.h"
-#include "DriverVars.h"
 #include "GuiHarness.h"
 #include "GuiResources.h"
 #include "PelmoraDlg.h"
@@ -32,6 +31,7 @@
 #include "TrayMenu.h"
 #include "TrayStateIcons.h"
 #include "ViewSite.h"
+#include "contract/DriverVars.h"
 #include "platform/AutostartEntry.h"
 
 using guitest::GuiHarness;

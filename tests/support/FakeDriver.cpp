@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "contract/DriverVars.h"
 #include "platform/IoctlFrame.h"
 #include "wire/SocketIo.h"
 #include "wire/WireFrame.h"
@@ -36,7 +37,7 @@ int FakeDriver::requestsWithCode(uint32_t code) const {
     std::lock_guard<std::mutex> guard(scriptMutex_);
     int count = 0;
     for (const auto& record : received_) {
-        count += platform::loadLe32(record.data()) == code ? 1 : 0;
+        count += platform::loadLe32(record.data() + varlayout::kCode) == code ? 1 : 0;
     }
     return count;
 }
@@ -45,7 +46,8 @@ bool FakeDriver::answerPrivateRequest(uint8_t* oidRequest) {
     std::lock_guard<std::mutex> guard(scriptMutex_);
     received_.emplace_back(oidRequest, oidRequest + platform::ioctl::kOidRequestSize);
     CodeScript script;
-    if (auto found = scripts_.find(platform::loadLe32(oidRequest)); found != scripts_.end()) {
+    if (auto found = scripts_.find(platform::loadLe32(oidRequest + varlayout::kCode));
+        found != scripts_.end()) {
         script = found->second;
     }
     if (script.refuse) {
@@ -57,7 +59,7 @@ bool FakeDriver::answerPrivateRequest(uint8_t* oidRequest) {
             std::memcpy(oidRequest + offset, bytes.data(), bytes.size());
         }
     }
-    platform::storeLe32(oidRequest + 4, script.status);
+    platform::storeLe32(oidRequest + varlayout::kStatus, script.status);
     return true;
 }
 

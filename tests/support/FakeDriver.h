@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DriverListener.h"
+#include "contract/DriverVars.h"
 
 namespace testsupport {
 
@@ -25,8 +26,10 @@ enum class FakeReply {
 
 // How a Normal driver answers the private request for one OidRequest code.
 struct CodeScript {
-    bool refuse = false;  // the whole NDIS request fails
-    uint32_t status = 2;  // OidRequest status written back
+    static constexpr uint32_t kAccepted = static_cast<uint32_t>(contract::OidStatus::Accepted);
+
+    bool refuse = false;          // the whole NDIS request fails
+    uint32_t status = kAccepted;  // OidRequest status written back
     // Bytes written into the OidRequest at these offsets before it goes back.
     std::vector<std::pair<size_t, std::vector<uint8_t>>> writes;
 
@@ -36,7 +39,7 @@ struct CodeScript {
         return script;
     }
     static CodeScript replying(std::vector<std::pair<size_t, std::vector<uint8_t>>> bytes,
-                               uint32_t replyStatus = 2) {
+                               uint32_t replyStatus = kAccepted) {
         CodeScript script;
         script.status = replyStatus;
         script.writes = std::move(bytes);

@@ -1,7 +1,6 @@
 #pragma once
 // Builds the driver's scan table for model tests: entries in the first (access point) and
 // second (ad hoc) blocks, the state byte and the counts, which a test may set to anything.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/LittleEndian.h"
+#include "contract/DriverVars.h"
+#include "contract/ScanTable.h"
 #include "torvane.h"
 
 namespace testsupport {
@@ -21,7 +21,7 @@ struct ScanEntrySpec {
     std::array<uint8_t, 6> bssid{};
     uint32_t phyType = 2;
     bool privacy = false;
-    // The security kind byte: 0 not given, 1 open, 2 WEP, 3 WPA, 4 WPA2, 5 WPA3.
+    // The security kind byte: 0 not given, 1 open, 2 WEP, 3 WPA, 4 WPA2, 5 WPA3, or any other.
     uint8_t securityKind = 0;
     // Written as the SSID length when set; the SSID bytes are written up to 32 either way.
     int claimedSsidLength = -1;
@@ -29,12 +29,6 @@ struct ScanEntrySpec {
 
 class ScanTableWriter {
 public:
-    static constexpr size_t kValue = 8;
-    static constexpr size_t kEntrySize = 384;
-    static constexpr size_t kFirstBlock = kValue + 4;
-    static constexpr size_t kSecondCount = kValue + 7684;
-    static constexpr size_t kSecondBlock = kValue + 7688;
-
     ScanTableWriter& scanning(uint8_t state) {
         state_ = state;
         return *this;
@@ -60,18 +54,14 @@ public:
     }
 
     void writeInto(OidRequest& request) const {
+        namespace list = varlayout::scanlist;
         auto* bytes = reinterpret_cast<uint8_t*>(&request);
-        std::memset(bytes + kValue, filler_, sizeof(OidRequest) - kValue);
-        bytes[kValue] = state_;
-        bytes[kValue + 1] = static_cast<uint8_t>(firstCount_ >= 0 ? firstCount_ : first_.size());
-        bytes[kSecondCount] =
-            static_cast<uint8_t>(secondCount_ >= 0 ? secondCount_ : second_.size());
-        for (size_t i = 0; i < first_.size() && i < 20; ++i) {
-            writeEntry(first_[i], bytes + kFirstBlock + i * kEntrySize);
-        }
-        for (size_t i = 0; i < second_.size() && i < 20; ++i) {
-            writeEntry(second_[i], bytes + kSecondBlock + i * kEntrySize);
-        }
+        std::memset(bytes + varlayout::kValue, filler_, varlayout::kValueSize);
+        bytes[list::kState] = state_;
+        bytes[list::kFirstCount] = countByte(firstCount_, first_);
+        bytes[list::kSecondCount] = countByte(secondCount_, second_);
+        writeBlock(first_, bytes + list::kFirstBlock);
+        writeBlock(second_, bytes + list::kSecondBlock);
     }
 
     std::function<void(OidRequest&)> reply() const {
@@ -80,17 +70,33 @@ public:
     }
 
 private:
-    static void writeEntry(const ScanEntrySpec& entry, uint8_t* at) {
-        std::memcpy(at + 2, entry.bssid.data(), entry.bssid.size());
-        size_t length = std::min<size_t>(entry.ssid.size(), 32);
-        at[53] = static_cast<uint8_t>(entry.claimedSsidLength >= 0 ? entry.claimedSsidLength
-                                                                   : static_cast<int>(length));
-        std::memcpy(at + 54, entry.ssid.data(), length);
-        platform::storeLe32(at + 88, entry.phyType);
-        at[96] = static_cast<uint8_t>(entry.channel);
-        at[99] = entry.privacy ? 1 : 0;
-        at[100] = entry.securityKind;
-        platform::storeLe32(at + 104, static_cast<uint32_t>(entry.signal));
+    static uint8_t countByte(int count, const std::vector<ScanEntrySpec>& entries) {
+        return static_cast<uint8_t>(count >= 0 ? static_cast<size_t>(count) : entries.size());
+    }
+
+    static void writeBlock(const std::vector<ScanEntrySpec>& entries, uint8_t* block) {
+        namespace list = varlayout::scanlist;
+        for (size_t i = 0; i < entries.size() && i < list::kMaxEntriesPerBlock; ++i) {
+            contract::ScanTable::WritableEntry at(block + i * list::kEntrySize, list::kEntrySize);
+            contract::ScanTable::encodeEntry(entryOf(entries[i]), at);
+            if (entries[i].claimedSsidLength >= 0) {
+                at[varlayout::scanentry::kSsidLength] =
+                    static_cast<uint8_t>(entries[i].claimedSsidLength);
+            }
+        }
+    }
+
+    // The codec writes the kind byte as it is given, a value no reader knows included.
+    static contract::ScanEntry entryOf(const ScanEntrySpec& spec) {
+        contract::ScanEntry entry;
+        entry.bssid = spec.bssid;
+        entry.ssid = spec.ssid;
+        entry.phyType = spec.phyType;
+        entry.channel = static_cast<uint8_t>(spec.channel);
+        entry.privacy = spec.privacy;
+        entry.security = static_cast<contract::SecurityKind>(spec.securityKind);
+        entry.signalDbm = spec.signal;
+        return entry;
     }
 
     uint8_t state_ = 0;

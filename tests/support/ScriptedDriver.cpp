@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "contract/DriverVars.h"
 #include "platform/IoctlFrame.h"
 #include "wire/SocketIo.h"
 #include "wire/WireFrame.h"
@@ -10,8 +11,6 @@ namespace testsupport {
 namespace {
 
 namespace ioctl = platform::ioctl;
-
-constexpr size_t kStatusOffset = 4;
 
 }  // namespace
 
@@ -75,7 +74,8 @@ void ScriptedDriver::serve(int fd) {
                 std::lock_guard<std::mutex> guard(mutex_);
                 requests_.push_back(body);
             }
-            platform::storeLe32(body.data() + kStatusOffset, ioctl::kStatusAccepted);
+            platform::storeLe32(body.data() + varlayout::kStatus,
+                                static_cast<uint32_t>(contract::OidStatus::Accepted));
             if (handler_ && !handler_(body)) {
                 reply.status = wire::kStatusFailure;
             }

@@ -7,14 +7,16 @@
 namespace modem {
 namespace {
 
-constexpr uint32_t kSpaceOffset = 0;
-constexpr uint32_t kAddressOffset = 4;
-constexpr uint32_t kValueOffset = 8;
-constexpr uint32_t kEepromOffsetOffset = 10240;
-constexpr uint32_t kEepromLengthOffset = 10244;
-constexpr uint32_t kMessageLengthOffset = 512;
-static_assert(kEepromLengthOffset + 4 <= MIVO_OID_DATA_SIZE);
-static_assert(kEepromArea <= kEepromOffsetOffset && kMessageArea <= kMessageLengthOffset);
+namespace layout = varlayout::modem;
+static_assert(sizeof(OidRequest) == varlayout::kRecordSize);
+
+uint8_t* at(OidRequest& request, size_t offset) {
+    return reinterpret_cast<uint8_t*>(&request) + offset;
+}
+
+const uint8_t* at(const OidRequest& request, size_t offset) {
+    return reinterpret_cast<const uint8_t*>(&request) + offset;
+}
 
 void start(OidRequest& request, uint32_t code) {
     std::memset(&request, 0, sizeof request);
@@ -23,8 +25,8 @@ void start(OidRequest& request, uint32_t code) {
 
 void fillRegister(OidRequest& request, uint32_t code, uint8_t space, uint32_t address) {
     start(request, code);
-    request.data[kSpaceOffset] = space;
-    platform::storeLe32(request.data + kAddressOffset, address);
+    *at(request, layout::kSpace) = space;
+    platform::storeLe32(at(request, layout::kAddress), address);
 }
 
 bool fitsArea(const void* buffer, uint32_t length, uint32_t area) {
@@ -33,30 +35,30 @@ bool fitsArea(const void* buffer, uint32_t length, uint32_t area) {
 
 void fillEeprom(OidRequest& request, uint32_t code, uint32_t offset, uint32_t length) {
     start(request, code);
-    platform::storeLe32(request.data + kEepromOffsetOffset, offset);
-    platform::storeLe32(request.data + kEepromLengthOffset, length);
+    platform::storeLe32(at(request, layout::kEepromOffset), offset);
+    platform::storeLe32(at(request, layout::kEepromLength), length);
 }
 
 }  // namespace
 
 void buildRegisterRead(OidRequest& request, uint8_t space, uint32_t address) {
-    fillRegister(request, kRegisterReadCode, space, address);
+    fillRegister(request, VAR_MODEM_REGISTER_READ, space, address);
 }
 
 void buildRegisterWrite(OidRequest& request, uint8_t space, uint32_t address, uint32_t value) {
-    fillRegister(request, kRegisterWriteCode, space, address);
-    platform::storeLe32(request.data + kValueOffset, value);
+    fillRegister(request, VAR_MODEM_REGISTER_WRITE, space, address);
+    platform::storeLe32(at(request, layout::kRegisterValue), value);
 }
 
 uint32_t registerValue(const OidRequest& request) {
-    return platform::loadLe32(request.data + kValueOffset);
+    return platform::loadLe32(at(request, layout::kRegisterValue));
 }
 
 bool buildEepromRead(OidRequest& request, uint32_t offset, uint32_t length) {
     if (length > kEepromArea) {
         return false;
     }
-    fillEeprom(request, kEepromReadCode, offset, length);
+    fillEeprom(request, VAR_EEPROM_READ, offset, length);
     return true;
 }
 
@@ -64,9 +66,9 @@ bool buildEepromWrite(OidRequest& request, const void* source, uint32_t offset, 
     if (!fitsArea(source, length, kEepromArea)) {
         return false;
     }
-    fillEeprom(request, kEepromWriteCode, offset, length);
+    fillEeprom(request, VAR_EEPROM_WRITE, offset, length);
     if (length > 0) {
-        std::memcpy(request.data, source, length);
+        std::memcpy(at(request, layout::kEepromBytes), source, length);
     }
     return true;
 }
@@ -75,16 +77,16 @@ bool buildMessage(OidRequest& request, const void* source, uint32_t length) {
     if (!fitsArea(source, length, kMessageArea)) {
         return false;
     }
-    start(request, kMessageCode);
+    start(request, VAR_MODEM_MESSAGE);
     if (length > 0) {
-        std::memcpy(request.data, source, length);
+        std::memcpy(at(request, layout::kMessageBytes), source, length);
     }
-    platform::storeLe32(request.data + kMessageLengthOffset, length);
+    platform::storeLe32(at(request, layout::kMessageLength), length);
     return true;
 }
 
 const uint8_t* eepromBytes(const OidRequest& request) {
-    return request.data;
+    return at(request, layout::kEepromBytes);
 }
 
 }  // namespace modem

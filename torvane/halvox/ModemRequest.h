@@ -3,21 +3,18 @@
 // operation code, and its fields lie at fixed offsets of the record's data.
 #include <cstdint>
 
+#include "contract/DriverVars.h"
 #include "torvane.h"
 
 namespace modem {
 
-constexpr uint32_t kRegisterReadCode = 2416;
-constexpr uint32_t kRegisterWriteCode = 2417;
-constexpr uint32_t kEepromReadCode = 2418;
-constexpr uint32_t kEepromWriteCode = 2419;
-constexpr uint32_t kMessageCode = 2420;
-
-constexpr uint8_t kRegisterSpace7 = 7;
-constexpr uint8_t kRegisterSpace9 = 9;
+constexpr uint8_t kRegisterSpace7 = varlayout::modem::kSpaceBaseband;
+constexpr uint8_t kRegisterSpace9 = varlayout::modem::kSpaceRadio;
 
 constexpr uint32_t kEepromArea = MIVO_MODEM_EEPROM_AREA;
 constexpr uint32_t kMessageArea = MIVO_MODEM_MESSAGE_AREA;
+static_assert(kEepromArea == varlayout::modem::kEepromArea);
+static_assert(kMessageArea == varlayout::modem::kMessageArea);
 
 void buildRegisterRead(OidRequest& request, uint8_t space, uint32_t address);
 void buildRegisterWrite(OidRequest& request, uint8_t space, uint32_t address, uint32_t value);

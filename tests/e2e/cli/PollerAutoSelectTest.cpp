@@ -10,7 +10,6 @@
 
 #include "AutoSelectPause.h"
 #include "CommVarList.h"
-#include "DriverVars.h"
 #include "MainWindowPort.h"
 #include "MemoryProfileStore.h"
 #include "ModelTestWorld.h"
@@ -22,6 +21,7 @@
 #include "TestSupport.h"
 #include "TorvaneLibrary.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "torvane.h"
 
 using namespace std::chrono_literals;

@@ -10,13 +10,13 @@
 
 #include "CommVarList.h"
 #include "DriverLink.h"
-#include "DriverVars.h"
 #include "FakeDriver.h"
 #include "RecordFields.h"
 #include "RecordingControls.h"
 #include "TestSupport.h"
 #include "TorvaneLibrary.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "platform/IoctlFrame.h"
 
 using testsupport::CodeScript;

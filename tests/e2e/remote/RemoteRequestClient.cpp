@@ -23,12 +23,11 @@
 #include <string>
 #include <thread>
 
+#include "contract/DriverVars.h"
 #include "torvane.h"
 
 namespace {
 
-constexpr uint32_t kGetSsid = 0x70;
-constexpr uint32_t kSetSsid = 0x80;
 constexpr auto kFileWait = std::chrono::seconds(20);
 constexpr auto kFilePoll = std::chrono::milliseconds(20);
 
@@ -56,7 +55,7 @@ bool waitForFile(const std::string& path) {
 int requestsInParallel(int perThread) {
     std::atomic<int> succeeded{0};
     auto work = [&] {
-        auto request = makeRequest(kGetSsid);
+        auto request = makeRequest(VAR_GET_SSID);
         for (int i = 0; i < perThread; ++i) {
             succeeded += mivo_exec_oid(request.get()) == MIVO_OK;
         }
@@ -90,10 +89,10 @@ int main(int argc, char** argv) {
         } else if (command == "connect-to" && hasValue) {
             std::printf("%d\n", mivo_connect(argv[++i]));
         } else if (command == "set-ssid" && hasValue) {
-            auto request = makeRequest(kSetSsid, argv[++i]);
+            auto request = makeRequest(VAR_SET_SSID, argv[++i]);
             std::printf("%d\n", mivo_exec_oid(request.get()));
         } else if (command == "get-ssid") {
-            auto request = makeRequest(kGetSsid);
+            auto request = makeRequest(VAR_GET_SSID);
             int result = mivo_exec_oid(request.get());
             std::printf("%d %.*s\n", result, request->data[0],
                         reinterpret_cast<const char*>(request->data + 1));

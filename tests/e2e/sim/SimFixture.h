@@ -1,6 +1,6 @@
 #pragma once
-// What the simulator's process tests share: the variable codes they send, a record to send
-// through the library, and a fixture with its own adapter folder.
+// What the simulator's process tests share: a record to send through the library, and a
+// fixture with its own adapter folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,22 +8,11 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 #include "torvane.h"
 
 namespace simtest {
-
-constexpr uint32_t kVersions = 0x10;
-constexpr uint32_t kGetSsid = 0x70;
-constexpr uint32_t kSetSsid = 0x80;
-constexpr uint32_t kGetBssid = 0x50;
-constexpr uint32_t kScanList = 0x190;
-constexpr uint32_t kStartScan = 0x200;
-constexpr uint32_t kSetNetworkMode = 0x220;
-constexpr uint32_t kWepKey = 0x400;
-constexpr uint32_t kSetSecurity = 0x430;
-constexpr uint32_t kSetConnectOption = 0x470;
-constexpr uint32_t kLinkState = 0x590;
 
 inline std::unique_ptr<OidRequest> request(uint32_t code) {
     auto record = std::make_unique<OidRequest>();

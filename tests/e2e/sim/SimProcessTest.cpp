@@ -23,7 +23,7 @@ TEST_F(Sim, WithoutArgumentsItRegistersTheDefaultAdapterAndRemovesItsSocketsOnSi
     EXPECT_TRUE(std::filesystem::exists(dir.file("TarveloSim0.ctl")));
     EXPECT_NE(testsupport::readFile(dir.file("TarveloSim0.info")).find("(simulated)"),
               std::string::npos);
-    auto versions = request(kVersions);
+    auto versions = request(VAR_VERSIONS);
     ASSERT_EQ(exchange(*versions), 2);
     EXPECT_EQ(platform::loadLe32(versions->data + 8), 3u)
         << "the default scenario's driver version 3.2.7.14";
@@ -38,7 +38,7 @@ TEST_F(Sim, WithoutArgumentsItRegistersTheDefaultAdapterAndRemovesItsSocketsOnSi
 TEST_F(Sim, AnUnpluggedAdapterFailsAndIsFoundBySearchOnceReplugged) {
     SimProcess sim(dir.path(), {"only"}, {"only"});
     ASSERT_TRUE(sim.ready());
-    auto record = request(kVersions);
+    auto record = request(VAR_VERSIONS);
     ASSERT_EQ(mivo_exec_oid(record.get()), MIVO_OK);
 
     ASSERT_EQ(control("only", "unplug"), "ok");
@@ -55,7 +55,7 @@ TEST_F(Sim, AnUnpluggedAdapterFailsAndIsFoundBySearchOnceReplugged) {
 TEST_F(Sim, AScenarioUnplugsTheAdapterAndBringsItBack) {
     SimProcess sim(dir.path(), {"--scenario", "unplug", "only"}, {"only"});
     ASSERT_TRUE(sim.ready());
-    auto record = request(kVersions);
+    auto record = request(VAR_VERSIONS);
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return mivo_exec_oid(record.get()) == MIVO_ERR_EXCHANGE; }, 8s));
     EXPECT_TRUE(testsupport::waitUntil([&] { return mivo_exec_oid(record.get()) == MIVO_OK; }, 8s));
@@ -79,10 +79,10 @@ TEST_F(Sim, FaultsReachTheLibraryAndClearAgain) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(control("only", c.fault), "ok") << c.fault;
-        auto record = request(kGetSsid);
+        auto record = request(VAR_GET_SSID);
         EXPECT_EQ(exchange(*record), c.expected) << c.fault;
         ASSERT_EQ(control("only", "clear"), "ok");
-        auto again = request(kGetSsid);
+        auto again = request(VAR_GET_SSID);
         EXPECT_EQ(exchange(*again), 2) << "after " << c.fault;
     }
 }
@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Sim, ScanAndJoinThroughTheLibrary) {
     SimProcess sim(dir.path(), {"--scenario", "single-ap", "only"}, {"only"});
     ASSERT_TRUE(sim.ready());
-    auto start = request(kStartScan);
+    auto start = request(VAR_START_SCAN);
     ASSERT_EQ(exchange(*start), 2);
-    auto table = request(kScanList);
+    auto table = request(VAR_SCAN_LIST);
     ASSERT_EQ(exchange(*table), 2);
     EXPECT_EQ(table->data[0], 1) << "scanning";
     ASSERT_TRUE(
@@ -137,14 +137,14 @@ TEST_F(Sim, ScanAndJoinThroughTheLibrary) {
     EXPECT_EQ(table->data[1], 2) << "both access points heard";
 
     std::vector<std::unique_ptr<OidRequest>> sequence;
-    sequence.push_back(setU32(kSetNetworkMode, 1));
-    sequence.push_back(setU32(kSetConnectOption, 2));
-    auto ssid = request(kSetSsid);
+    sequence.push_back(setU32(VAR_SET_NETWORK_MODE, 1));
+    sequence.push_back(setU32(VAR_SET_CONNECT_OPTION, 2));
+    auto ssid = request(VAR_SET_SSID);
     ssid->data[0] = 6;
     std::memcpy(ssid->data + 1, "Locked", 6);
     sequence.push_back(std::move(ssid));
-    sequence.push_back(setU32(kSetSecurity, 1));
-    auto key = request(kWepKey);
+    sequence.push_back(setU32(VAR_SET_SECURITY, 1));
+    auto key = request(VAR_WEP_KEY);
     key->data[1] = 5;
     key->data[4] = 1;
     const uint8_t keyBytes[5] = {0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -153,10 +153,10 @@ TEST_F(Sim, ScanAndJoinThroughTheLibrary) {
     for (auto& record : sequence) {
         ASSERT_EQ(exchange(*record), 2) << std::hex << record->code;
     }
-    auto link = request(kLinkState);
+    auto link = request(VAR_LINK_STATE);
     EXPECT_TRUE(
         testsupport::waitUntil([&] { return exchange(*link) == 2 && link->data[0] != 0; }, 5s));
-    auto bssid = request(kGetBssid);
+    auto bssid = request(VAR_GET_BSSID);
     ASSERT_EQ(exchange(*bssid), 2);
     const uint8_t expected[6] = {0x00, 0x1B, 0x2C, 0x11, 0x00, 0x0B};
     EXPECT_EQ(std::memcmp(bssid->data, expected, 6), 0);

@@ -196,7 +196,7 @@ TEST_F(Sim, HostileRequestsNeverBringItDown) {
         client.send(noise);
     }
     EXPECT_TRUE(sim.process().running());
-    auto record = request(kVersions);
+    auto record = request(VAR_VERSIONS);
     EXPECT_EQ(exchange(*record), 2);
 }
 
@@ -219,7 +219,7 @@ TEST_F(Sim, SeveralClientsAtOnce) {
                 platform::storeLe32(frame.data() + 8, platform::ioctl::kGuard);
                 platform::storeLe32(frame.data() + platform::ioctl::kGuardComplementOffset,
                                     ~platform::ioctl::kGuard);
-                platform::storeLe32(frame.data() + 12, (i + c) % 2 ? kVersions : kScanList);
+                platform::storeLe32(frame.data() + 12, (i + c) % 2 ? VAR_VERSIONS : VAR_SCAN_LIST);
                 W32N_NDIS_REQUEST ndis{W32N_REQUEST_QUERY_INFORMATION,
                                        platform::ioctl::kOidPrivateRequest,
                                        frame.data(),
@@ -267,7 +267,7 @@ TEST_F(Sim, OutOfDescriptorsItRestsAndServesAgainOnceThePeersLeave) {
                          << " idle peers";
 
     peers.leave();
-    auto versions = request(kVersions);
+    auto versions = request(VAR_VERSIONS);
     EXPECT_EQ(exchange(*versions), 2) << "served once descriptors are free again";
     EXPECT_TRUE(sim.process.running());
 }
@@ -292,6 +292,6 @@ TEST_F(Sim, ServesAFixedNumberOfConnectionsAtOnce) {
     EXPECT_EQ(useOf(pid).threads, kOwnThreads + kMostServed);
 
     peers.leave();
-    auto versions = request(kVersions);
+    auto versions = request(VAR_VERSIONS);
     EXPECT_EQ(exchange(*versions), 2);
 }

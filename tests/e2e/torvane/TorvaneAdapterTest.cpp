@@ -12,6 +12,7 @@
 
 #include "FakeDriver.h"
 #include "TestSupport.h"
+#include "contract/DriverVars.h"
 #include "torvane.h"
 
 using testsupport::FakeDriver;
@@ -19,9 +20,6 @@ using testsupport::FakeReply;
 using testsupport::SimProcess;
 
 namespace {
-
-constexpr uint32_t kGetSsid = 0x70;
-constexpr uint32_t kSetSsid = 0x80;
 
 std::unique_ptr<OidRequest> makeRequest(uint32_t code, const std::string& text = "") {
     auto request = std::make_unique<OidRequest>();
@@ -82,7 +80,7 @@ TEST_F(Torvane, NamedConnectSendsNoCheckAndAFailedRequestReopensBySearch) {
     ASSERT_TRUE(sim.ready());
     EXPECT_EQ(mivo_connect("A"), MIVO_OK) << "opened by name without the check A would refuse";
 
-    auto request = makeRequest(kSetSsid, "unchanged");
+    auto request = makeRequest(VAR_SET_SSID, "unchanged");
     OidRequest before = *request;
     EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_ERR_EXCHANGE);
     EXPECT_EQ(std::memcmp(&before, request.get(), sizeof(OidRequest)), 0)
@@ -94,10 +92,10 @@ TEST_F(Torvane, NamedConnectSendsNoCheckAndAFailedRequestReopensBySearch) {
 TEST_F(Torvane, RequestMadeWhileClosedSearchesThenSendsTheCallersRecord) {
     SimProcess sim(dir.path(), {"only"}, {"only"});
     ASSERT_TRUE(sim.ready());
-    auto set = makeRequest(kSetSsid, "Harbour");
+    auto set = makeRequest(VAR_SET_SSID, "Harbour");
     ASSERT_EQ(mivo_exec_oid(set.get()), MIVO_OK);
     mivo_disconnect();
-    auto query = makeRequest(kGetSsid);
+    auto query = makeRequest(VAR_GET_SSID);
     ASSERT_EQ(mivo_exec_oid(query.get()), MIVO_OK);
     EXPECT_EQ(ssidOf(*query), "Harbour");
     EXPECT_EQ(query->status, MIVO_STATUS_ACCEPTED);
@@ -140,7 +138,7 @@ TEST_F(Torvane, AConnectToAnotherNameSwitchesAdapters) {
         mivo_disconnect();
         ASSERT_EQ(mivo_connect(c.first), MIVO_OK) << c.first;
         EXPECT_EQ(mivo_connect(c.second), c.connected) << c.first << " then " << c.second;
-        auto request = makeRequest(kGetSsid);
+        auto request = makeRequest(VAR_GET_SSID);
         EXPECT_EQ(mivo_exec_oid(request.get()), c.request) << c.first << " then " << c.second;
     }
 }
@@ -148,7 +146,7 @@ TEST_F(Torvane, AConnectToAnotherNameSwitchesAdapters) {
 TEST_F(Torvane, WithoutAdaptersEveryCallFailsCleanly) {
     EXPECT_EQ(mivo_connect("SEARCH"), MIVO_ERR_NO_ADAPTER);
     EXPECT_EQ(mivo_get_connection(0), nullptr);
-    auto request = makeRequest(kSetSsid, "kept");
+    auto request = makeRequest(VAR_SET_SSID, "kept");
     OidRequest before = *request;
     EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_ERR_EXCHANGE);
     EXPECT_EQ(std::memcmp(&before, request.get(), sizeof(OidRequest)), 0);
@@ -192,7 +190,7 @@ class TorvaneGarbage : public Torvane, public ::testing::WithParamInterface<Fake
 TEST_P(TorvaneGarbage, DriverAnsweringGarbageGivesExchangeFailure) {
     FakeDriver driver(dir.path(), "garbage", GetParam());
     ASSERT_EQ(mivo_connect("garbage"), MIVO_OK);
-    auto request = makeRequest(kSetSsid, "intact");
+    auto request = makeRequest(VAR_SET_SSID, "intact");
     OidRequest before = *request;
     EXPECT_EQ(mivo_exec_oid(request.get()), MIVO_ERR_EXCHANGE);
     EXPECT_EQ(std::memcmp(&before, request.get(), sizeof(OidRequest)), 0);

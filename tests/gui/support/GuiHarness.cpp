@@ -4,9 +4,8 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "DriverVars.h"
-#include "ScanEntryFields.h"
-#include "ScanTable.h"
+#include "contract/DriverVars.h"
+#include "contract/ScanTable.h"
 #include "platform/LittleEndian.h"
 
 namespace guitest {
@@ -27,24 +26,29 @@ void scriptAssociation(testsupport::FakeDriver& driver, const ScriptedAssociatio
     std::vector<uint8_t> ssid(association.ssid.begin(), association.ssid.end());
     std::vector<uint8_t> ssidRecord = {static_cast<uint8_t>(ssid.size())};
     ssidRecord.insert(ssidRecord.end(), ssid.begin(), ssid.end());
-    driver.scriptCode(VAR_LINK_STATE, CodeScript::replying({{8, {1}}}));
-    driver.scriptCode(VAR_GET_BSSID, CodeScript::replying({{8, association.bssid}}));
-    driver.scriptCode(VAR_GET_CHANNEL, CodeScript::replying({{16, {association.channel}}}));
-    driver.scriptCode(VAR_GET_PHY_TYPE, CodeScript::replying({{8, le32(association.phyType)}}));
-    driver.scriptCode(VAR_GET_SSID, CodeScript::replying({{8, ssidRecord}}));
-    const size_t entry = ScanTable::kFirstBlockOffset;
-    driver.scriptCode(
-        VAR_SCAN_LIST,
-        CodeScript::replying({
-            {ScanTable::kStateOffset, {0}},
-            {ScanTable::kFirstCountOffset, {1}},
-            {entry + scanentry::kBssid, association.bssid},
-            {entry + scanentry::kSsidLength, {static_cast<uint8_t>(ssid.size())}},
-            {entry + scanentry::kSsid, ssid},
-            {entry + scanentry::kPhyType, le32(association.phyType)},
-            {entry + scanentry::kChannel, {association.channel}},
-            {entry + scanentry::kSignal, le32(static_cast<uint32_t>(association.signalDbm))},
-        }));
+    driver.scriptCode(VAR_LINK_STATE,
+                      CodeScript::replying({{varlayout::linkstate::kAssociated, {1}}}));
+    driver.scriptCode(VAR_GET_BSSID,
+                      CodeScript::replying({{varlayout::mac::kAddress, association.bssid}}));
+    driver.scriptCode(VAR_GET_CHANNEL,
+                      CodeScript::replying({{varlayout::channel::kNumber, {association.channel}}}));
+    driver.scriptCode(VAR_GET_PHY_TYPE,
+                      CodeScript::replying({{varlayout::phy::kType, le32(association.phyType)}}));
+    driver.scriptCode(VAR_GET_SSID, CodeScript::replying({{varlayout::ssid::kLength, ssidRecord}}));
+
+    contract::ScanEntry heard;
+    std::copy_n(association.bssid.begin(), heard.bssid.size(), heard.bssid.begin());
+    heard.ssid = association.ssid;
+    heard.phyType = association.phyType;
+    heard.channel = association.channel;
+    heard.signalDbm = association.signalDbm;
+    std::vector<uint8_t> table(varlayout::kRecordSize);
+    contract::ScanTable::encode(false, std::span(&heard, 1), {},
+                                contract::ScanTable::WritableRecord(table.data(), table.size()));
+    driver.scriptCode(VAR_SCAN_LIST,
+                      CodeScript::replying({{varlayout::kValue,
+                                             std::vector<uint8_t>(table.begin() + varlayout::kValue,
+                                                                  table.end())}}));
 }
 
 void seedProfiles(testsupport::MemoryProfileStore& store,

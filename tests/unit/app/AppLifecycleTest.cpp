@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "CardMngr.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "TestSupport.h"
+#include "contract/DriverVars.h"
 
 using testsupport::LockedDriverLibrary;
 using testsupport::MemoryProfileStore;

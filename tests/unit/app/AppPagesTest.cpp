@@ -6,7 +6,6 @@
 #include <string>
 
 #include "AboutPageVars.h"
-#include "DriverVars.h"
 #include "GeneralPageVars.h"
 #include "ModelTestWorld.h"
 #include "Preferences.h"
@@ -16,6 +15,7 @@
 #include "StationMngr.h"
 #include "StatsPageVars.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 
 using testsupport::ModelTestWorld;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "AutoSelectPause.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
 #include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
 #include "StationMngr.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ModelTestWorld;
 using Answer = testsupport::ScriptedDriverLibrary::Answer;

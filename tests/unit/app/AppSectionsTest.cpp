@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
@@ -18,6 +17,7 @@
 #include "StationMngr.h"
 #include "TestSupport.h"
 #include "TrayState.h"
+#include "contract/DriverVars.h"
 #include "platform/NamedLock.h"
 
 using testsupport::ModelTestWorld;

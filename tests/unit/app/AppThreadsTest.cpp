@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileMngr.h"
 #include "RecordFields.h"
@@ -20,6 +19,7 @@
 #include "StationMngr.h"
 #include "StatsPointSink.h"
 #include "TestSupport.h"
+#include "contract/DriverVars.h"
 
 using testsupport::LockedDriverLibrary;
 using testsupport::MemoryProfileStore;

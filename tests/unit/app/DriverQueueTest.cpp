@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "DriverVars.h"
 #include "DriverWorker.h"
 #include "GeneralPageVars.h"
 #include "LockedDriverLibrary.h"
@@ -30,6 +29,7 @@
 #include "StationMngr.h"
 #include "StatsPageVars.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 
 using namespace std::chrono_literals;
 using testsupport::RecordingContainer;

@@ -10,11 +10,11 @@
 
 #include "CommVarList.h"
 #include "DriverLink.h"
-#include "DriverVars.h"
 #include "RecordFields.h"
 #include "RecordingControls.h"
 #include "ScriptedDriverLibrary.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
 
 using testsupport::RecordingContainer;
@@ -29,8 +29,8 @@ constexpr int kChannelControl = 1066;
 std::function<void(OidRequest&)> replySsid(const std::string& ssid) {
     return [ssid](OidRequest& request) {
         uint8_t* bytes = record::bytes(request);
-        bytes[8] = static_cast<uint8_t>(ssid.size());
-        std::memcpy(bytes + 9, ssid.data(), ssid.size());
+        bytes[varlayout::ssid::kLength] = static_cast<uint8_t>(ssid.size());
+        std::memcpy(bytes + varlayout::ssid::kText, ssid.data(), ssid.size());
     };
 }
 

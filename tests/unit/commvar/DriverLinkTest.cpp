@@ -8,6 +8,7 @@
 
 #include "DriverLink.h"
 #include "ScriptedDriverLibrary.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ScriptedDriverLibrary;
 
@@ -60,10 +61,10 @@ class LinkExec : public ::testing::TestWithParam<ExecCase> {};
 
 TEST_P(LinkExec, LibraryOutcomeBecomesOneResult) {
     ScriptedDriverLibrary driver;
-    driver.answer(0x70, GetParam().answer);
+    driver.answer(VAR_GET_SSID, GetParam().answer);
     CDriverLink link(driver);
     OidRequest request{};
-    request.code = 0x70;
+    request.code = VAR_GET_SSID;
 
     EXPECT_EQ(link.ExecOid(request), GetParam().expected);
     EXPECT_EQ(driver.sent.size(), 1u);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "AppProfile.h"
-#include "DriverVars.h"
 #include "RecordFields.h"
 #include "VarFormatters.h"
+#include "contract/DriverVars.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ScanTable.h"
+#include "RecordFields.h"
 #include "ScanTableWriter.h"
 #include "StationSignalHistory.h"
+#include "contract/ScanTable.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void addScan(CStationSignalHistory& history, const ScanTableWriter& writer,
              HistoryClock::time_point when) {
     OidRequest request{};
     writer.writeInto(request);
-    history.AddScan(ScanTable(request), when);
+    history.AddScan(contract::ScanTable(record::whole(request)), when);
 }
 
 std::string macOf(int index) {

@@ -8,6 +8,7 @@
 
 #include "ScriptedDriver.h"
 #include "TestSupport.h"
+#include "contract/DriverVars.h"
 #include "platform/LittleEndian.h"
 #include "torvane.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using testsupport::ScriptedDriver;
 
-constexpr size_t kData = 8;  // offset of the data field in the record
+constexpr size_t kData = varlayout::kValue;
 
 uint32_t codeOf(const std::vector<uint8_t>& request) {
     return platform::loadLe32(request.data());
@@ -52,7 +53,7 @@ protected:
     std::vector<std::vector<uint8_t>> modemRequests(const ScriptedDriver& driver) {
         std::vector<std::vector<uint8_t>> out;
         for (auto& request : driver.requests()) {
-            if (codeOf(request) != 16) {
+            if (codeOf(request) != VAR_VERSIONS) {
                 out.push_back(request);
             }
         }
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(ModemExports, PeekSendsSpaceAndAddressAndReturnsTheDriversValue) {
     ScriptedDriver driver(dir.path(), "adapter", [](std::vector<uint8_t>& request) {
-        if (codeOf(request) == 2416) {
+        if (codeOf(request) == VAR_MODEM_REGISTER_READ) {
             platform::storeLe32(request.data() + kData + 8, 0xCAFE0000u | request[kData]);
         }
         return true;
@@ -76,7 +77,7 @@ TEST_F(ModemExports, PeekSendsSpaceAndAddressAndReturnsTheDriversValue) {
     EXPECT_EQ(value, 0xCAFE0009u);
     auto requests = modemRequests(driver);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(codeOf(requests[0]), 2416u);
+    EXPECT_EQ(codeOf(requests[0]), VAR_MODEM_REGISTER_READ);
     EXPECT_EQ(requests[0][kData], 7);
     EXPECT_EQ(dataWord(requests[0], 4), 0x1234u);
     EXPECT_TRUE(restIsZero(requests[0], 1, {4}));
@@ -89,7 +90,7 @@ TEST_F(ModemExports, PokesDifferOnlyInTheRegisterSpace) {
     ASSERT_EQ(mivo_modem_poke9(0xABCD, 0x11223344), MIVO_OK);
     auto requests = modemRequests(driver);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(codeOf(requests[0]), 2417u);
+    EXPECT_EQ(codeOf(requests[0]), VAR_MODEM_REGISTER_WRITE);
     EXPECT_EQ(dataWord(requests[0], 4), 0xABCDu);
     EXPECT_EQ(dataWord(requests[0], 8), 0x11223344u);
     EXPECT_TRUE(restIsZero(requests[0], 1, {4, 8}));
@@ -119,7 +120,7 @@ TEST_F(ModemExports, EepromReadCopiesTheDriversBytes) {
     EXPECT_EQ(out[10240], 0xEE) << "nothing past the length";
     auto requests = modemRequests(driver);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(codeOf(requests[0]), 2418u);
+    EXPECT_EQ(codeOf(requests[0]), VAR_EEPROM_READ);
     EXPECT_EQ(dataWord(requests[0], 10240), 0x200u);
     EXPECT_EQ(dataWord(requests[0], 10244), 10240u);
     EXPECT_TRUE(restIsZero(requests[0], 0, {10240, 10244}));
@@ -134,8 +135,9 @@ TEST_F(ModemExports, EepromReadOfZeroBytesSendsAndCopiesNothing) {
 }
 
 TEST_F(ModemExports, FailedEepromReadGivesZeros) {
-    ScriptedDriver driver(dir.path(), "adapter",
-                          [](std::vector<uint8_t>& request) { return codeOf(request) == 16; });
+    ScriptedDriver driver(dir.path(), "adapter", [](std::vector<uint8_t>& request) {
+        return codeOf(request) == VAR_VERSIONS;
+    });
     std::vector<uint8_t> out(64, 0xEE);
     EXPECT_EQ(mivo_modem_read_eeprom(out.data(), 0, 64), MIVO_ERR_EXCHANGE);
     EXPECT_EQ(out, std::vector<uint8_t>(64, 0));
@@ -152,11 +154,11 @@ TEST_F(ModemExports, WritesCarryTheCallersBytesAndLength) {
     ASSERT_EQ(mivo_modem_misc_msg(message.data(), 5), MIVO_OK);
     auto requests = modemRequests(driver);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(codeOf(requests[0]), 2419u);
+    EXPECT_EQ(codeOf(requests[0]), VAR_EEPROM_WRITE);
     EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), requests[0].begin() + kData));
     EXPECT_EQ(dataWord(requests[0], 10240), 0x40u);
     EXPECT_EQ(dataWord(requests[0], 10244), 10240u);
-    EXPECT_EQ(codeOf(requests[1]), 2420u);
+    EXPECT_EQ(codeOf(requests[1]), VAR_MODEM_MESSAGE);
     EXPECT_TRUE(std::equal(message.begin(), message.end(), requests[1].begin() + kData));
     EXPECT_EQ(dataWord(requests[1], 512), 5u);
     EXPECT_TRUE(restIsZero(requests[1], 5, {512}));

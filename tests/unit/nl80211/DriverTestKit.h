@@ -8,7 +8,7 @@
 #include "NetlinkMessageKit.h"
 #include "Nl80211Card.h"
 #include "Nl80211Driver.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 #include "platform/IoctlFrame.h"
 #include "platform/LittleEndian.h"
 
@@ -27,7 +27,7 @@ public:
 
 // One request record of the program's private request.
 struct Record {
-    explicit Record(sim::VarCode code) : bytes(platform::ioctl::kOidRequestSize, 0) {
+    explicit Record(contract::VarCode code) : bytes(platform::ioctl::kOidRequestSize, 0) {
         platform::storeLe32(bytes.data(), static_cast<uint32_t>(code));
     }
     Record& u32(size_t offset, uint32_t value) {
@@ -36,7 +36,9 @@ struct Record {
     }
     uint32_t u32(size_t offset) const { return platform::loadLe32(bytes.data() + offset); }
     uint8_t* data() { return bytes.data(); }
-    sim::OidStatus status() const { return static_cast<sim::OidStatus>(u32(sim::record::kStatus)); }
+    contract::OidStatus status() const {
+        return static_cast<contract::OidStatus>(u32(varlayout::kStatus));
+    }
 
     std::vector<uint8_t> bytes;
 };
@@ -63,7 +65,7 @@ public:
         driver().handleOidRequest(record.data());
         return record;
     }
-    Record ask(sim::VarCode code) { return ask(Record(code)); }
+    Record ask(contract::VarCode code) { return ask(Record(code)); }
 
     ScriptedTransport transport;
     FakeHost host;

@@ -7,10 +7,10 @@
 
 namespace {
 
+using contract::SecurityKind;
 using nl80211::BssDescription;
 using nl80211::InformationElements;
 using sim::PhyType;
-using sim::ScanSecurity;
 using namespace nltest;
 
 TEST(InformationElements, ReadsTheElementsOfABeacon) {
@@ -58,7 +58,7 @@ struct CellCase {
     std::string ssid;
     PhyType phy;
     int channel;
-    ScanSecurity security;
+    SecurityKind security;
     bool adHoc;
 };
 
@@ -74,7 +74,7 @@ const CellCase kCells[] = {
      "Open24",
      PhyType::G,
      6,
-     ScanSecurity::Open,
+     SecurityKind::Open,
      false},
     {"2.4 GHz B only",
      {{1, 0, 0, 0, 0, 2},
@@ -86,7 +86,7 @@ const CellCase kCells[] = {
      "Old",
      PhyType::B,
      1,
-     ScanSecurity::Open,
+     SecurityKind::Open,
      false},
     {"5 GHz WPA2",
      {{1, 0, 0, 0, 0, 3},
@@ -98,7 +98,7 @@ const CellCase kCells[] = {
      "Fast",
      PhyType::A,
      36,
-     ScanSecurity::Wpa2,
+     SecurityKind::Wpa2,
      false},
     {"WPA3 (SAE)",
      {{1, 0, 0, 0, 0, 4},
@@ -110,7 +110,7 @@ const CellCase kCells[] = {
      "Sae",
      PhyType::A,
      149,
-     ScanSecurity::Wpa3,
+     SecurityKind::Wpa3,
      false},
     {"WPA vendor element",
      {{1, 0, 0, 0, 0, 5},
@@ -122,7 +122,7 @@ const CellCase kCells[] = {
      "Tkip",
      PhyType::G,
      11,
-     ScanSecurity::Wpa,
+     SecurityKind::Wpa,
      false},
     {"WEP: privacy alone",
      {{1, 0, 0, 0, 0, 6},
@@ -134,7 +134,7 @@ const CellCase kCells[] = {
      "Wep",
      PhyType::B,
      2,
-     ScanSecurity::Wep,
+     SecurityKind::Wep,
      false},
     {"hidden SSID of zeros",
      {{1, 0, 0, 0, 0, 7},
@@ -146,7 +146,7 @@ const CellCase kCells[] = {
      "",
      PhyType::G,
      7,
-     ScanSecurity::Open,
+     SecurityKind::Open,
      false},
     {"no DS element: channel from the frequency",
      {{1, 0, 0, 0, 0, 8},
@@ -158,7 +158,7 @@ const CellCase kCells[] = {
      "NoDs",
      PhyType::G,
      13,
-     ScanSecurity::Open,
+     SecurityKind::Open,
      false},
     {"ad hoc",
      {{2, 0, 0, 0, 0, 9},
@@ -170,7 +170,7 @@ const CellCase kCells[] = {
      "Peers",
      PhyType::B,
      1,
-     ScanSecurity::Open,
+     SecurityKind::Open,
      true},
     {"HT without OFDM rates listed reads as G",
      {{1, 0, 0, 0, 0, 10},
@@ -182,7 +182,7 @@ const CellCase kCells[] = {
      "Ht",
      PhyType::G,
      1,
-     ScanSecurity::Open,
+     SecurityKind::Open,
      false},
 };
 
@@ -194,15 +194,15 @@ TEST(BssDescription, ACellBecomesItsScanEntry) {
         bss.capability = c.network.capability;
         bss.signalDbm = c.network.signalDbm;
         bss.elements = c.network.elements;
-        sim::ScanResult result = BssDescription::scanResult(bss);
-        EXPECT_EQ(result.ssid, c.ssid) << c.name;
-        EXPECT_EQ(result.phy, c.phy) << c.name;
-        EXPECT_EQ(result.channel, c.channel) << c.name;
-        EXPECT_EQ(result.security, c.security) << c.name;
-        EXPECT_EQ(result.privacy, c.security != ScanSecurity::Open) << c.name;
-        EXPECT_EQ(result.adHoc, c.adHoc) << c.name;
-        EXPECT_EQ(result.signalDbm, c.network.signalDbm) << c.name;
-        EXPECT_EQ(result.bssid, c.network.bssid) << c.name;
+        contract::ScanEntry entry = BssDescription::scanEntry(bss);
+        EXPECT_EQ(entry.ssid, c.ssid) << c.name;
+        EXPECT_EQ(entry.phyType, static_cast<uint32_t>(c.phy)) << c.name;
+        EXPECT_EQ(entry.channel, c.channel) << c.name;
+        EXPECT_EQ(entry.security, c.security) << c.name;
+        EXPECT_EQ(entry.privacy, c.security != SecurityKind::Open) << c.name;
+        EXPECT_EQ(BssDescription::adHoc(bss), c.adHoc) << c.name;
+        EXPECT_EQ(entry.signalDbm, c.network.signalDbm) << c.name;
+        EXPECT_EQ(entry.bssid, c.network.bssid) << c.name;
     }
 }
 

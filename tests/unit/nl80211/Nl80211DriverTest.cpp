@@ -4,17 +4,18 @@
 #include <linux/nl80211.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "DriverTestKit.h"
-#include "ScanTableEncoder.h"
+#include "contract/ScanTable.h"
 
 namespace {
 
 using namespace nltest;
-using sim::OidStatus;
-using sim::VarCode;
-using Table = sim::ScanTableEncoder;
-namespace record = sim::record;
+using contract::OidStatus;
+using contract::ScanEntry;
+using contract::ScanTable;
+using contract::VarCode;
 
 const sim::MacAddress kHomeAp{0x00, 0x1C, 0x10, 0xAA, 0xBB, 0x01};
 
@@ -33,8 +34,8 @@ Network homeNetwork(uint32_t frequency, std::optional<uint32_t> status) {
 }
 
 std::string ssidOf(const Record& answer) {
-    return std::string(reinterpret_cast<const char*>(answer.bytes.data() + record::kSsidBytes),
-                       answer.bytes[record::kSsidLength]);
+    return std::string(reinterpret_cast<const char*>(answer.bytes.data() + varlayout::ssid::kText),
+                       answer.bytes[varlayout::ssid::kLength]);
 }
 
 struct LinkCase {
@@ -64,20 +65,22 @@ TEST(Nl80211Driver, AnAssociatedCardReportsItsLink) {
         rig.transport.answer(NL80211_CMD_GET_SURVEY, {surveyReply(c.frequency + 20, -80, false),
                                                       surveyReply(c.frequency, c.noise, true)});
 
-        EXPECT_EQ(rig.ask(VarCode::LinkState).bytes[record::kLinkState], 1) << c.name;
+        EXPECT_EQ(rig.ask(VarCode::LinkState).bytes[varlayout::linkstate::kAssociated], 1)
+            << c.name;
         EXPECT_EQ(ssidOf(rig.ask(VarCode::GetSsid)), "Home") << c.name;
         Record bssid = rig.ask(VarCode::GetBssid);
-        EXPECT_EQ(std::memcmp(bssid.bytes.data() + record::kMacAddress, kHomeAp.data(), 6), 0)
+        EXPECT_EQ(std::memcmp(bssid.bytes.data() + varlayout::mac::kAddress, kHomeAp.data(), 6), 0)
             << c.name;
         Record mac = rig.ask(VarCode::GetMacAddress);
-        EXPECT_EQ(std::memcmp(mac.bytes.data() + record::kMacAddress, kCardMac.data(), 6), 0)
+        EXPECT_EQ(std::memcmp(mac.bytes.data() + varlayout::mac::kAddress, kCardMac.data(), 6), 0)
             << c.name;
-        EXPECT_EQ(rig.ask(VarCode::GetChannel).bytes[record::kChannelNumber], c.channel) << c.name;
-        EXPECT_EQ(rig.ask(VarCode::GetPhyType).u32(record::kU32Value), c.phy) << c.name;
-        EXPECT_EQ(rig.ask(VarCode::Snr).u32(record::kU32Value), c.snr) << c.name;
-        EXPECT_EQ(rig.ask(VarCode::GetNetworkMode).u32(record::kU32Value), 1u) << c.name;
+        EXPECT_EQ(rig.ask(VarCode::GetChannel).bytes[varlayout::channel::kNumber], c.channel)
+            << c.name;
+        EXPECT_EQ(rig.ask(VarCode::GetPhyType).u32(varlayout::kValue), c.phy) << c.name;
+        EXPECT_EQ(rig.ask(VarCode::Snr).u32(varlayout::kValue), c.snr) << c.name;
+        EXPECT_EQ(rig.ask(VarCode::GetNetworkMode).u32(varlayout::kValue), 1u) << c.name;
         // An RSN cell: the program's WPA kind.
-        EXPECT_EQ(rig.ask(VarCode::GetSecurity).u32(record::kU32Value), 2u) << c.name;
+        EXPECT_EQ(rig.ask(VarCode::GetSecurity).u32(varlayout::kValue), 2u) << c.name;
         EXPECT_TRUE(rig.notices.empty()) << c.name;
     }
 }
@@ -87,11 +90,32 @@ TEST(Nl80211Driver, AnIdleCardHasNoLink) {
     rig.transport.answer(NL80211_CMD_GET_INTERFACE,
                          {interfaceReply("wlan0", NL80211_IFTYPE_STATION)});
     rig.transport.answer(NL80211_CMD_GET_SCAN, {bssReply(homeNetwork(2437, std::nullopt))});
-    EXPECT_EQ(rig.ask(VarCode::LinkState).bytes[record::kLinkState], 0);
+    EXPECT_EQ(rig.ask(VarCode::LinkState).bytes[varlayout::linkstate::kAssociated], 0);
     Record bssid = rig.ask(VarCode::GetBssid);
-    EXPECT_EQ(bssid.bytes[record::kMacAddress], 0);
-    EXPECT_EQ(rig.ask(VarCode::Snr).u32(record::kU32Value), 0u);
+    EXPECT_EQ(bssid.bytes[varlayout::mac::kAddress], 0);
+    EXPECT_EQ(rig.ask(VarCode::Snr).u32(varlayout::kValue), 0u);
     EXPECT_EQ(ssidOf(rig.ask(VarCode::GetSsid)), "");
+}
+
+// The counters the bridge fills, in the record's order; the unicast parts alone.
+struct Counts {
+    uint32_t sent, received, retries, failures, unicastSent, unicastReceived;
+    bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+    return out << "{" << c.sent << ", " << c.received << ", " << c.retries << ", " << c.failures
+               << ", " << c.unicastSent << ", " << c.unicastReceived << "}";
+}
+
+Counts countsOf(const Record& record) {
+    namespace counters = varlayout::counters;
+    return {record.u32(counters::kSent),
+            record.u32(counters::kReceived),
+            record.u32(counters::kRetries),
+            record.u32(counters::kFailures),
+            record.u32(counters::kTransmitParts[0]),
+            record.u32(counters::kReceiveParts[0])};
 }
 
 TEST(Nl80211Driver, CountersCountFromTheLastReset) {
@@ -99,23 +123,12 @@ TEST(Nl80211Driver, CountersCountFromTheLastReset) {
     rig.transport.answer(NL80211_CMD_GET_SCAN,
                          {bssReply(homeNetwork(2437, NL80211_BSS_STATUS_ASSOCIATED))});
     rig.transport.answer(NL80211_CMD_GET_STATION, {stationReply(-50, 100, 200, 5000, 9000, 7, 2)});
-    Record before = rig.ask(VarCode::Counters);
-    EXPECT_EQ(before.u32(record::kSentCount), 100u);
-    EXPECT_EQ(before.u32(record::kReceivedCount), 200u);
-    EXPECT_EQ(before.u32(record::kTxRetries), 7u);
-    EXPECT_EQ(before.u32(record::kTxFailures), 2u);
-    EXPECT_EQ(before.u32(record::kTxBytes[0]), 5000u);
-    EXPECT_EQ(before.u32(record::kRxBytes[0]), 9000u);
+    EXPECT_EQ(countsOf(rig.ask(VarCode::Counters)), (Counts{100, 200, 7, 2, 5000, 9000}));
 
     EXPECT_EQ(rig.ask(VarCode::ResetCounters).status(), OidStatus::Accepted);
     rig.transport.answer(NL80211_CMD_GET_STATION, {stationReply(-50, 130, 260, 8000, 10000, 9, 2)});
-    Record after = rig.ask(VarCode::Counters);
-    EXPECT_EQ(after.u32(record::kSentCount), 30u);
-    EXPECT_EQ(after.u32(record::kReceivedCount), 60u);
-    EXPECT_EQ(after.u32(record::kTxRetries), 2u);
-    EXPECT_EQ(after.u32(record::kTxFailures), 0u);
-    EXPECT_EQ(after.u32(record::kTxBytes[0]), 3000u);
-    EXPECT_EQ(after.u32(record::kRxBytes[0]), 1000u);
+    EXPECT_EQ(countsOf(rig.ask(VarCode::Counters)), (Counts{30, 60, 2, 0, 3000, 1000}))
+        << "counted from the reset";
 }
 
 TEST(Nl80211Driver, CountriesMapOntoTheProgramsDomains) {
@@ -130,31 +143,14 @@ TEST(Nl80211Driver, CountriesMapOntoTheProgramsDomains) {
         rig.transport.answer(NL80211_CMD_GET_REG, {regulatoryReply(c.country)});
         Record answer = rig.ask(VarCode::RegulatoryDomain);
         EXPECT_EQ(answer.status(), OidStatus::Accepted) << c.country;
-        EXPECT_EQ(answer.u32(record::kU32Value), c.domain) << c.country;
+        EXPECT_EQ(answer.u32(varlayout::kValue), c.domain) << c.country;
         rig.ask(VarCode::RegulatoryDomain);
         EXPECT_EQ(rig.notices.size(), c.noticed ? 1u : 0u) << c.country;
     }
 }
 
-// The entries of one block of the scan table.
-struct Entry {
-    std::string ssid;
-    int signal;
-    uint8_t channel;
-    uint8_t security;
-};
-
-std::vector<Entry> entriesOf(const Record& answer, size_t countOffset, size_t blockOffset) {
-    const uint8_t* value = answer.bytes.data() + record::kValue;
-    std::vector<Entry> entries;
-    for (size_t i = 0; i < value[countOffset]; ++i) {
-        const uint8_t* entry = value + blockOffset + i * Table::kEntrySize;
-        entries.push_back({std::string(reinterpret_cast<const char*>(entry + Table::kSsidOffset),
-                                       entry[Table::kSsidLengthOffset]),
-                           static_cast<int32_t>(platform::loadLe32(entry + Table::kSignalOffset)),
-                           entry[Table::kChannelOffset], entry[Table::kSecurityKindOffset]});
-    }
-    return entries;
+ScanTable tableOf(const Record& answer) {
+    return ScanTable(ScanTable::Record(answer.bytes.data(), varlayout::kRecordSize));
 }
 
 TEST(Nl80211Driver, AScanOfManyNetworksKeepsTheStrongestTwentyOfEachKind) {
@@ -176,31 +172,31 @@ TEST(Nl80211Driver, AScanOfManyNetworksKeepsTheStrongestTwentyOfEachKind) {
     EXPECT_EQ(rig.transport.sent(NL80211_CMD_TRIGGER_SCAN).size(), 1u);
 
     Record during = rig.ask(VarCode::ScanList);
-    EXPECT_EQ(during.bytes[record::kValue + Table::kStateOffset], Table::kStateScanning);
+    EXPECT_EQ(during.bytes[varlayout::scanlist::kState], varlayout::scanlist::kStateScanning);
     rig.now += std::chrono::seconds(5);
     Record answer = rig.ask(VarCode::ScanList);
-    EXPECT_EQ(answer.bytes[record::kValue + Table::kStateOffset], Table::kStateIdle);
+    EXPECT_EQ(answer.bytes[varlayout::scanlist::kState], varlayout::scanlist::kStateIdle);
 
-    auto infrastructure = entriesOf(answer, Table::kFirstCountOffset, Table::kFirstBlockOffset);
-    auto adHoc = entriesOf(answer, Table::kSecondCountOffset, Table::kSecondBlockOffset);
+    auto infrastructure = tableOf(answer).entries(ScanTable::Block::AccessPoints);
+    auto adHoc = tableOf(answer).entries(ScanTable::Block::AdHoc);
     ASSERT_EQ(infrastructure.size(), 20u);
     ASSERT_EQ(adHoc.size(), 11u);
     for (size_t i = 1; i < infrastructure.size(); ++i) {
-        EXPECT_GE(infrastructure[i - 1].signal, infrastructure[i].signal);
+        EXPECT_GE(infrastructure[i - 1].signalDbm, infrastructure[i].signalDbm);
     }
     // No network left out is stronger than the weakest kept.
     int strongestLeftOut = -200;
     for (int i = 0; i < 110; ++i) {
         int signal = -30 - (i * 37) % 70;
-        bool kept = std::any_of(infrastructure.begin(), infrastructure.end(), [&](const Entry& e) {
-            return e.ssid == "net" + std::to_string(i);
-        });
+        bool kept =
+            std::any_of(infrastructure.begin(), infrastructure.end(),
+                        [&](const ScanEntry& e) { return e.ssid == "net" + std::to_string(i); });
         if (i % 10 != 0 && !kept) {
             strongestLeftOut = std::max(strongestLeftOut, signal);
         }
     }
-    EXPECT_LE(strongestLeftOut, infrastructure.back().signal);
-    EXPECT_EQ(adHoc.front().security, static_cast<uint8_t>(sim::ScanSecurity::Open));
+    EXPECT_LE(strongestLeftOut, infrastructure.back().signalDbm);
+    EXPECT_EQ(adHoc.front().security, contract::SecurityKind::Open);
 }
 
 // The attributes of the one request of `command` the card got.
@@ -219,28 +215,30 @@ uint32_t u32Of(const Bytes& payload) {
 // What the program sends for a connect: mode, option, SSID, (channel,) security, (key).
 void sendConnect(DriverRig& rig, uint32_t mode, const std::string& ssid, int channel,
                  uint32_t security, const Bytes& key = {}, uint8_t keyIndex = 0) {
-    EXPECT_EQ(rig.ask(Record(VarCode::SetNetworkMode).u32(record::kU32Value, mode)).status(),
+    EXPECT_EQ(rig.ask(Record(VarCode::SetNetworkMode).u32(varlayout::kValue, mode)).status(),
               OidStatus::Accepted);
-    EXPECT_EQ(rig.ask(Record(VarCode::SetConnectOption).u32(record::kU32Value, 2)).status(),
+    EXPECT_EQ(rig.ask(Record(VarCode::SetConnectOption).u32(varlayout::kValue, 2)).status(),
               OidStatus::Accepted);
     Record name(VarCode::SetSsid);
-    name.bytes[record::kSsidLength] = static_cast<uint8_t>(ssid.size());
-    std::memcpy(name.data() + record::kSsidBytes, ssid.data(), ssid.size());
+    name.bytes[varlayout::ssid::kLength] = static_cast<uint8_t>(ssid.size());
+    std::memcpy(name.data() + varlayout::ssid::kText, ssid.data(), ssid.size());
     EXPECT_EQ(rig.ask(name).status(), OidStatus::Accepted);
     if (channel != 0) {
         Record pick(VarCode::SetChannel);
-        pick.u32(record::kChannelStructSize, 12);
-        pick.bytes[record::kChannelNumber] = static_cast<uint8_t>(channel);
+        pick.u32(varlayout::channel::kRequestTag, 12);
+        pick.bytes[varlayout::channel::kNumber] = static_cast<uint8_t>(channel);
         EXPECT_EQ(rig.ask(pick).status(), OidStatus::Accepted);
     }
-    EXPECT_EQ(rig.ask(Record(VarCode::SetSecurity).u32(record::kU32Value, security)).status(),
+    EXPECT_EQ(rig.ask(Record(VarCode::SetSecurity).u32(varlayout::kValue, security)).status(),
               OidStatus::Accepted);
     if (!key.empty()) {
         Record wep(VarCode::WepKey);
-        wep.bytes[record::kWepKeyIndex] = keyIndex;
-        wep.bytes[record::kWepKeyLength] = static_cast<uint8_t>(key.size());
-        wep.u32(record::kWepKeyKind, key.size() == 5 ? 1 : 2);
-        std::memcpy(wep.data() + record::kWepKeyBytes, key.data(), key.size());
+        wep.bytes[varlayout::wepkey::kBlock + varlayout::wepkey::kIndex] = keyIndex;
+        wep.bytes[varlayout::wepkey::kBlock + varlayout::wepkey::kLength] =
+            static_cast<uint8_t>(key.size());
+        wep.u32(varlayout::wepkey::kBlock + varlayout::wepkey::kKind, key.size() == 5 ? 1 : 2);
+        std::memcpy(wep.data() + varlayout::wepkey::kBlock + varlayout::wepkey::kKey, key.data(),
+                    key.size());
         EXPECT_EQ(rig.ask(wep).status(), OidStatus::Accepted);
     }
 }
@@ -308,7 +306,7 @@ TEST(Nl80211Driver, DisconnectLeavesTheCellItIsIn) {
     for (const Case& c : cases) {
         DriverRig rig;
         rig.transport.answer(NL80211_CMD_GET_SCAN, {bssReply(homeNetwork(2437, c.status))});
-        Record mode = Record(VarCode::SetNetworkMode).u32(record::kU32Value, 5);
+        Record mode = Record(VarCode::SetNetworkMode).u32(varlayout::kValue, 5);
         EXPECT_EQ(rig.ask(mode).status(), OidStatus::Accepted);
         EXPECT_EQ(rig.transport.sent(c.expected).size(), 1u);
         EXPECT_TRUE(rig.transport.sent(NL80211_CMD_CONNECT).empty());
@@ -318,12 +316,12 @@ TEST(Nl80211Driver, DisconnectLeavesTheCellItIsIn) {
 TEST(Nl80211Driver, ARefusedConnectFailsTheSetThatCompletedIt) {
     DriverRig rig;
     rig.transport.answer(NL80211_CMD_CONNECT, {}, -EALREADY);
-    rig.ask(Record(VarCode::SetNetworkMode).u32(record::kU32Value, 1));
+    rig.ask(Record(VarCode::SetNetworkMode).u32(varlayout::kValue, 1));
     Record name(VarCode::SetSsid);
-    name.bytes[record::kSsidLength] = 1;
-    name.bytes[record::kSsidBytes] = 'x';
+    name.bytes[varlayout::ssid::kLength] = 1;
+    name.bytes[varlayout::ssid::kText] = 'x';
     rig.ask(name);
-    EXPECT_EQ(rig.ask(Record(VarCode::SetSecurity).u32(record::kU32Value, 0)).status(),
+    EXPECT_EQ(rig.ask(Record(VarCode::SetSecurity).u32(varlayout::kValue, 0)).status(),
               OidStatus::InvalidValue);
     EXPECT_EQ(rig.notices.size(), 1u);
 }
@@ -336,7 +334,7 @@ TEST(Nl80211Driver, ReadOnlyRefusesEveryChangeAndSaysSoOnce) {
                          {bssReply(homeNetwork(2437, NL80211_BSS_STATUS_ASSOCIATED))});
     for (VarCode code : {VarCode::SetNetworkMode, VarCode::SetSsid, VarCode::StartScan,
                          VarCode::SetPowerSave, VarCode::SetSecurity}) {
-        EXPECT_EQ(rig.ask(Record(code).u32(record::kU32Value, 1)).status(),
+        EXPECT_EQ(rig.ask(Record(code).u32(varlayout::kValue, 1)).status(),
                   OidStatus::InvalidValue);
     }
     EXPECT_EQ(rig.ask(VarCode::LinkState).status(), OidStatus::Accepted);
@@ -363,10 +361,10 @@ TEST(Nl80211Driver, VariablesWithoutALinuxSourceAreRefused) {
           VarCode::EepromWrite, VarCode::ModemMessage, VarCode::SetMacAddress}) {
         EXPECT_EQ(rig.ask(code).status(), OidStatus::InvalidValue) << static_cast<uint32_t>(code);
     }
-    EXPECT_EQ(rig.ask(Record(VarCode::SetSecurity).u32(record::kU32Value, 2)).status(),
+    EXPECT_EQ(rig.ask(Record(VarCode::SetSecurity).u32(varlayout::kValue, 2)).status(),
               OidStatus::InvalidValue);
     Record unknown(VarCode::Versions);
-    unknown.u32(record::kCode, 0x12345);
+    unknown.u32(varlayout::kCode, 0x12345);
     EXPECT_EQ(rig.ask(unknown).status(), OidStatus::UnknownCode);
     size_t written = 0;
     uint8_t trace[16];
@@ -376,26 +374,26 @@ TEST(Nl80211Driver, VariablesWithoutALinuxSourceAreRefused) {
 TEST(Nl80211Driver, PowerSaveAndHostFacts) {
     DriverRig rig;
     rig.transport.answer(NL80211_CMD_GET_POWER_SAVE, {powerSaveReply(false)});
-    EXPECT_EQ(rig.ask(VarCode::GetPowerSave).u32(record::kU32Value), 0u);
-    EXPECT_EQ(rig.ask(Record(VarCode::SetPowerSave).u32(record::kU32Value, 1)).status(),
+    EXPECT_EQ(rig.ask(VarCode::GetPowerSave).u32(varlayout::kValue), 0u);
+    EXPECT_EQ(rig.ask(Record(VarCode::SetPowerSave).u32(varlayout::kValue, 1)).status(),
               OidStatus::Accepted);
     auto set = onlyRequest(rig, NL80211_CMD_SET_POWER_SAVE);
     EXPECT_EQ(u32Of(set[NL80211_ATTR_PS_STATE]), static_cast<uint32_t>(NL80211_PS_ENABLED));
     rig.transport.answer(NL80211_CMD_GET_POWER_SAVE, {powerSaveReply(true)});
-    EXPECT_EQ(rig.ask(VarCode::GetPowerSave).u32(record::kU32Value), 1u);
+    EXPECT_EQ(rig.ask(VarCode::GetPowerSave).u32(varlayout::kValue), 1u);
 
     rig.host.versions =
         nl80211::DriverVersions{"iwlwifi", "6.1.0-13-amd64", "72.daa05125.0 cc-a0-72.ucode"};
     Record versions = rig.ask(VarCode::Versions);
-    EXPECT_EQ(versions.u32(record::kVersionDriver), 6u);
-    EXPECT_EQ(versions.u32(record::kVersionDriver + 4), 1u);
-    EXPECT_EQ(versions.u32(record::kVersionDriver + 8), 0u);
-    EXPECT_EQ(versions.u32(record::kVersionFirmwareA), 72u << 16);
+    EXPECT_EQ(versions.u32(varlayout::versions::kDriverA), 6u);
+    EXPECT_EQ(versions.u32(varlayout::versions::kDriverA + 4), 1u);
+    EXPECT_EQ(versions.u32(varlayout::versions::kDriverA + 8), 0u);
+    EXPECT_EQ(versions.u32(varlayout::versions::kFirmwareFirst), 72u << 16);
 
     rig.host.blocked = true;
-    EXPECT_EQ(rig.ask(VarCode::HardwareStatus).u32(record::kU32Value), 0u);
+    EXPECT_EQ(rig.ask(VarCode::HardwareStatus).u32(varlayout::kValue), 0u);
     rig.host.blocked = false;
-    EXPECT_EQ(rig.ask(VarCode::HardwareStatus).u32(record::kU32Value), 1u);
+    EXPECT_EQ(rig.ask(VarCode::HardwareStatus).u32(varlayout::kValue), 1u);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 #include "AutoSelectPause.h"
 #include "ConnectHoldWatch.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "PelmoraApp.h"
 #include "Poll.h"
@@ -24,6 +23,7 @@
 #include "RecordFields.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ModelTestWorld;
 using testsupport::ScanEntrySpec;
@@ -36,7 +36,8 @@ constexpr uint32_t kRefused = 3;
 
 std::string ssidOf(const OidRequest& request) {
     const uint8_t* bytes = record::bytes(request);
-    return std::string(reinterpret_cast<const char*>(bytes) + 9, bytes[8]);
+    return std::string(reinterpret_cast<const char*>(bytes) + varlayout::ssid::kText,
+                       bytes[varlayout::ssid::kLength]);
 }
 
 class PollAutoSelectTest : public ::testing::Test {

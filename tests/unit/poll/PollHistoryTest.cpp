@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "CounterScript.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "Poll.h"
+#include "contract/DriverVars.h"
 
 using polltest::Counters;
 using testsupport::ModelTestWorld;
@@ -50,10 +50,10 @@ TEST_P(PollHistory, EachTickAddsOneSample) {
     auto counters = std::make_shared<Counters>();
     world.driver.answer(VAR_COUNTERS, Answer::replying(polltest::counterReply(counters)));
     world.driver.answer(VAR_LINK_STATE, Answer::replying([up = c.associated](OidRequest& request) {
-                            reinterpret_cast<uint8_t*>(&request)[8] = up ? 1 : 0;
+                            record::bytes(request)[varlayout::linkstate::kAssociated] = up ? 1 : 0;
                         }));
     world.driver.answer(VAR_SNR, c.snrAnswers ? Answer::replying([](OidRequest& request) {
-                            record::storeU32<8>(request, 31);
+                            record::storeU32<varlayout::snr::kDecibels>(request, 31);
                         })
                                               : Answer::failing(MIVO_ERR_EXCHANGE));
     CPoll& poll = *world.app.Poller();
@@ -112,7 +112,7 @@ TEST(PollHistoryGone, NoTickRepeatsTheLastRatesWhileTheAdapterIsGone) {
     auto counters = std::make_shared<Counters>();
     world.driver.answer(VAR_COUNTERS, Answer::replying(polltest::counterReply(counters)));
     world.driver.answer(VAR_LINK_STATE, Answer::replying([](OidRequest& request) {
-                            reinterpret_cast<uint8_t*>(&request)[8] = 1;
+                            record::bytes(request)[varlayout::linkstate::kAssociated] = 1;
                         }));
     CPoll& poll = *world.app.Poller();
     poll.Begin();

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "CounterScript.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "Poll.h"
 #include "StatsPointSink.h"
+#include "contract/DriverVars.h"
 #include "platform/NamedLock.h"
 
 using polltest::Counters;
@@ -210,7 +210,7 @@ TEST_F(PollSamplingTest, AttachedPageGetsEachSampleWhileAssociated) {
     EXPECT_TRUE(page.points.empty());  // not associated
 
     world.driver.answer(VAR_LINK_STATE, Answer::replying([](OidRequest& request) {
-                            reinterpret_cast<uint8_t*>(&request)[8] = 1;
+                            record::bytes(request)[varlayout::linkstate::kAssociated] = 1;
                         }));
     int slot = world.app.StatsSlotIndex();
     tickAt(1125, 0);

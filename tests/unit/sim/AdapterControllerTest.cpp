@@ -1,10 +1,12 @@
 // Control commands and the scenario's timeline, without sockets.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include "AdapterController.h"
 #include "SimTestKit.h"
+#include "contract/ScanTable.h"
 
 using namespace simtest;
 using namespace std::chrono_literals;
@@ -32,15 +34,12 @@ protected:
         : controller(*driver.adapter, faults, presence, driver.clock, std::move(events), cycle) {}
 
     bool cellHeard(const std::string& ssid) {
-        driver.exchange(sim::VarCode::StartScan);
+        driver.exchange(contract::VarCode::StartScan);
         driver.advance(2s);
-        Record table = driver.exchange(sim::VarCode::ScanList);
-        for (size_t i = 0; i < table[9]; ++i) {
-            const uint8_t* entry = table.data() + 12 + i * 384;
-            if (std::string(reinterpret_cast<const char*>(entry + 54), entry[53]) == ssid)
-                return true;
-        }
-        return false;
+        Record table = driver.exchange(contract::VarCode::ScanList);
+        auto heard = contract::ScanTable(table).entries(contract::ScanTable::Block::AccessPoints);
+        return std::any_of(heard.begin(), heard.end(),
+                           [&](const contract::ScanEntry& entry) { return entry.ssid == ssid; });
     }
 
     SimDriver driver;
@@ -109,7 +108,7 @@ TEST_F(Controller, WorldCommandsChangeWhatIsHeard) {
     EXPECT_EQ(controller.execute("show harbour-6"), "ok");
     EXPECT_TRUE(cellHeard("Harbour"));
     EXPECT_EQ(controller.execute("hardware notready"), "ok");
-    EXPECT_EQ(u32At(driver.exchange(sim::VarCode::HardwareStatus), 8), 0u);
+    EXPECT_EQ(u32At(driver.exchange(contract::VarCode::HardwareStatus), 8), 0u);
 }
 
 TEST_F(Controller, ErrorsAreAnsweredNotIgnored) {
@@ -134,8 +133,8 @@ TEST_F(Controller, StateIsOneLineOfJson) {
 TEST_F(Controller, StateCountsTheRequestsAnswered) {
     auto requests = [&] { return nlohmann::json::parse(controller.execute("state"))["requests"]; };
     uint64_t before = requests();
-    driver.exchange(sim::VarCode::LinkState);
-    driver.exchange(sim::VarCode::ScanList);
+    driver.exchange(contract::VarCode::LinkState);
+    driver.exchange(contract::VarCode::ScanList);
     driver.exchangeRaw(0xdead);
     EXPECT_EQ(requests(), before + 3);
 }

@@ -4,9 +4,9 @@
 #include "SimTestKit.h"
 
 using namespace simtest;
+using contract::VarCode;
 using sim::NetworkMode;
 using sim::Security;
-using sim::VarCode;
 using namespace std::chrono_literals;
 
 namespace {

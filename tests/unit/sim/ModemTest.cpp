@@ -10,8 +10,8 @@
 #include "TestSupport.h"
 
 using namespace simtest;
+using contract::OidStatus;
 using sim::Modem;
-using sim::OidStatus;
 
 namespace {
 
@@ -92,9 +92,9 @@ TEST(Modem, EepromRoundTripThroughTheDriverCodes) {
     Record write = eepromRequest(5000, 300);
     for (uint32_t i = 0; i < 300; ++i)
         write[kData + i] = static_cast<uint8_t>(i * 7);
-    ASSERT_EQ(u32At(driver.exchange(sim::VarCode::EepromWrite, write), 4), 2u);
+    ASSERT_EQ(u32At(driver.exchange(contract::VarCode::EepromWrite, write), 4), 2u);
 
-    Record read = driver.exchange(sim::VarCode::EepromRead, eepromRequest(4990, 320));
+    Record read = driver.exchange(contract::VarCode::EepromRead, eepromRequest(4990, 320));
     ASSERT_EQ(u32At(read, 4), 2u);
     EXPECT_EQ(read[kData + 0], 0xFF) << "untouched bytes keep the fill";
     for (uint32_t i = 0; i < 300; ++i) {
@@ -102,9 +102,9 @@ TEST(Modem, EepromRoundTripThroughTheDriverCodes) {
     }
     EXPECT_EQ(read[kData + 310], 0xFF);
 
-    Record header = driver.exchange(sim::VarCode::EepromRead, eepromRequest(0, 4));
+    Record header = driver.exchange(contract::VarCode::EepromRead, eepromRequest(0, 4));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.data() + kData), 4), "TVEE");
-    EXPECT_EQ(u32At(driver.exchange(sim::VarCode::EepromRead, eepromRequest(10240, 0)), 4), 2u)
+    EXPECT_EQ(u32At(driver.exchange(contract::VarCode::EepromRead, eepromRequest(10240, 0)), 4), 2u)
         << "nothing at the very end";
 }
 
@@ -117,15 +117,18 @@ TEST(Modem, BadEepromAndMessageLengthsAreRefused) {
     SimDriver driver;
     for (const auto& c : cases) {
         Record request = eepromRequest(c.offset, c.length, 0xAB);
-        Record read = driver.exchange(sim::VarCode::EepromRead, request);
+        Record read = driver.exchange(contract::VarCode::EepromRead, request);
         EXPECT_EQ(u32At(read, 4), 3u) << c.offset << "+" << c.length;
         EXPECT_EQ(read[kData], 0xAB) << "nothing was read";
-        EXPECT_EQ(u32At(driver.exchange(sim::VarCode::EepromWrite, request), 4), 3u);
+        EXPECT_EQ(u32At(driver.exchange(contract::VarCode::EepromWrite, request), 4), 3u);
     }
-    EXPECT_EQ(u32At(driver.exchange(sim::VarCode::ModemMessage, messageRequest("x", 513)), 4), 3u);
+    EXPECT_EQ(u32At(driver.exchange(contract::VarCode::ModemMessage, messageRequest("x", 513)), 4),
+              3u);
     EXPECT_EQ(
-        u32At(driver.exchange(sim::VarCode::ModemMessage, messageRequest("x", 0xFFFFFFFF)), 4), 3u);
-    EXPECT_EQ(u32At(driver.exchange(sim::VarCode::ModemMessage, messageRequest("x", 512)), 4), 2u);
+        u32At(driver.exchange(contract::VarCode::ModemMessage, messageRequest("x", 0xFFFFFFFF)), 4),
+        3u);
+    EXPECT_EQ(u32At(driver.exchange(contract::VarCode::ModemMessage, messageRequest("x", 512)), 4),
+              2u);
 }
 
 TEST(Modem, MessagesAreRecorded) {

@@ -1,13 +1,14 @@
 #include "SimTestKit.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
+#include "MacAddress.h"
 #include "platform/LittleEndian.h"
 
 namespace simtest {
 
-using sim::VarCode;
+using contract::VarCode;
 
 uint32_t u32At(const Record& record, size_t offset) {
     return platform::loadLe32(record.data() + offset);
@@ -101,30 +102,33 @@ Record SimDriver::exchange(VarCode code, Record record) {
 
 Record SimDriver::setU32(VarCode code, uint32_t value) {
     Record record{};
-    putU32(record, 8, value);
+    putU32(record, varlayout::kValue, value);
     return exchange(code, record);
 }
 
 Record SimDriver::setSsid(const std::string& ssid) {
     Record record{};
-    record[8] = static_cast<uint8_t>(ssid.size());
-    std::memcpy(record.data() + 9, ssid.data(), std::min<size_t>(ssid.size(), 255));
+    record[varlayout::ssid::kLength] = static_cast<uint8_t>(ssid.size());
+    std::memcpy(record.data() + varlayout::ssid::kText, ssid.data(),
+                std::min(ssid.size(), varlayout::ssid::kTextArea));
     return exchange(VarCode::SetSsid, record);
 }
 
 Record SimDriver::setChannel(int channel) {
     Record record{};
-    putU32(record, 8, 12);
-    record[16] = static_cast<uint8_t>(channel);
+    putU32(record, varlayout::channel::kRequestTag, varlayout::channel::kRequestTagValue);
+    record[varlayout::channel::kNumber] = static_cast<uint8_t>(channel);
     return exchange(VarCode::SetChannel, record);
 }
 
 Record SimDriver::setWepKey(uint8_t index, const sim::KeyBytes& key) {
     Record record{};
-    record[8] = index;
-    record[9] = static_cast<uint8_t>(key.size());
-    putU32(record, 12, key.size() == 5 ? 1 : 2);
-    std::memcpy(record.data() + 16, key.data(), key.size());
+    namespace wep = varlayout::wepkey;
+    record[wep::kBlock + wep::kIndex] = index;
+    record[wep::kBlock + wep::kLength] = static_cast<uint8_t>(key.size());
+    putU32(record, wep::kBlock + wep::kKind,
+           key.size() == wep::kShortKeyLength ? wep::kKindShort : wep::kKindLong);
+    std::memcpy(record.data() + wep::kBlock + wep::kKey, key.data(), key.size());
     return exchange(VarCode::WepKey, record);
 }
 
@@ -150,20 +154,21 @@ bool SimDriver::connect(sim::NetworkMode mode, const std::string& ssid, sim::Sec
 }
 
 bool SimDriver::linkUp() {
-    return exchange(VarCode::LinkState)[8] != 0;
+    return exchange(VarCode::LinkState)[varlayout::linkstate::kAssociated] != 0;
 }
 
 std::string SimDriver::ssid() {
     Record record = exchange(VarCode::GetSsid);
-    return std::string(reinterpret_cast<const char*>(record.data() + 9), record[8]);
+    return std::string(reinterpret_cast<const char*>(record.data() + varlayout::ssid::kText),
+                       record[varlayout::ssid::kLength]);
 }
 
 std::string SimDriver::bssid() {
     Record record = exchange(VarCode::GetBssid);
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", record[8], record[9],
-                  record[10], record[11], record[12], record[13]);
-    return text;
+    sim::MacAddress address{};
+    std::copy_n(record.begin() + varlayout::mac::kAddress, varlayout::mac::kLength,
+                address.begin());
+    return sim::formatMacAddress(address);
 }
 
 int SimDriver::channel() {

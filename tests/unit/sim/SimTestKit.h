@@ -11,7 +11,7 @@
 #include "ManualClock.h"
 #include "Scenario.h"
 #include "SimulatedAdapter.h"
-#include "VariableCodes.h"
+#include "contract/DriverVars.h"
 
 namespace simtest {
 
@@ -35,13 +35,13 @@ public:
                        bool answersPrivateRequest = true);
 
     // One exchange: the record with `code` written into it, as the driver returns it.
-    Record exchange(sim::VarCode code, Record record = Record{});
+    Record exchange(contract::VarCode code, Record record = Record{});
     Record exchangeRaw(uint32_t code, Record record = Record{});
-    uint32_t statusOf(sim::VarCode code, Record record = Record{}) {
+    uint32_t statusOf(contract::VarCode code, Record record = Record{}) {
         return u32At(exchange(code, record), 4);
     }
 
-    Record setU32(sim::VarCode code, uint32_t value);
+    Record setU32(contract::VarCode code, uint32_t value);
     Record setSsid(const std::string& ssid);
     Record setChannel(int channel);
     Record setWepKey(uint8_t index, const sim::KeyBytes& key);

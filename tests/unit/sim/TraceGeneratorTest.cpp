@@ -182,7 +182,7 @@ TEST(TraceGenerator, EventMessagesCarryTheLiveValues) {
     SimDriver driver(scenario);
     driver.connect(sim::NetworkMode::Infrastructure, "Harbour", sim::Security::None);
     driver.advance(600ms);
-    driver.exchange(sim::VarCode::StartScan);
+    driver.exchange(contract::VarCode::StartScan);
     driver.advance(2s);
     driver.connect(sim::NetworkMode::Infrastructure, "Nowhere", sim::Security::None);
     driver.advance(600ms);

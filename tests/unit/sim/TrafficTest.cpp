@@ -4,7 +4,7 @@
 #include "SimTestKit.h"
 
 using namespace simtest;
-using sim::VarCode;
+using contract::VarCode;
 using namespace std::chrono_literals;
 
 namespace {

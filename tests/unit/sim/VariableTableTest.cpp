@@ -7,7 +7,7 @@
 #include "SimTestKit.h"
 
 using namespace simtest;
-using sim::VarCode;
+using contract::VarCode;
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST(VariableTable, EveryKnownCodeIsHandled) {
     constexpr uint32_t kBeyondTheHighestCode = 0x1000;
     SimDriver driver;
     for (uint32_t raw = 0; raw < kBeyondTheHighestCode; ++raw) {
-        if (sim::knownVarCode(raw)) {
+        if (contract::knownVarCode(raw)) {
             EXPECT_NE(u32At(driver.exchangeRaw(raw), 4), kUnknownCode) << std::hex << raw;
         }
     }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "AutoSelectPause.h"
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileActions.h"
 #include "ProfileMngr.h"
@@ -16,6 +15,7 @@
 #include "StationMngr.h"
 #include "StationTestSupport.h"
 #include "StringTable.h"
+#include "contract/DriverVars.h"
 
 using testsupport::ModelTestWorld;
 using testsupport::ScanEntrySpec;

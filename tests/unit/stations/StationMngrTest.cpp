@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "ProfileMngr.h"
 #include "ScanTableWriter.h"
 #include "StationMngr.h"
 #include "StationTestSupport.h"
+#include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
 
 using testsupport::ModelTestWorld;

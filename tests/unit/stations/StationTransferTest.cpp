@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "DriverVars.h"
 #include "ModelTestWorld.h"
 #include "RecordFields.h"
-#include "ScanTable.h"
 #include "ScanTableWriter.h"
 #include "Station.h"
 #include "StationTestSupport.h"
+#include "contract/DriverVars.h"
+#include "contract/ScanTable.h"
 
 using testsupport::ModelTestWorld;
 using testsupport::ScanEntrySpec;
@@ -50,10 +50,11 @@ protected:
             writer.accessPoint(spec);
         }
         writer.writeInto(scanRecord);
-        ScanTable table(scanRecord);
-        return std::make_unique<CStation>(world.app.Profiles(), world.app.Link(),
-                                          adHoc ? table.SecondEntry(0) : table.FirstEntry(0),
-                                          adHoc);
+        using Block = contract::ScanTable::Block;
+        contract::ScanTable table(record::whole(scanRecord));
+        return std::make_unique<CStation>(
+            world.app.Profiles(), world.app.Link(),
+            table.entry(adHoc ? Block::AdHoc : Block::AccessPoints, 0), adHoc);
     }
     std::vector<uint32_t> exchangedCodes(CStation& station, TransferMode mode) {
         world.driver.sent.clear();
