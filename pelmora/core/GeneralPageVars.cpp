@@ -47,6 +47,7 @@ std::span<const PageField> CGeneralPageVars::Fields() {
 struct CGeneralPageVars::Reading {
     LinkState link = LinkState::NoAnswer;
     bool listRead = false;
+    bool radioRead = false;
 };
 
 CGeneralPageVars::CGeneralPageVars(CPelmoraApp& app, ControlContainer& page)
@@ -68,11 +69,12 @@ void CGeneralPageVars::Initialise() {
     m_list->AddControl(kPowerSave, VAR_GET_POWER_SAVE, VAR_SET_POWER_SAVE, FormatPowerSave);
     m_list->AddControl(kReceived, VAR_COUNTERS, VAR_COUNTERS, FormatReceivedCount);
     m_list->AddControl(kSent, VAR_COUNTERS, VAR_COUNTERS, FormatSentCount);
-    m_list->AddControl(kRadioStatus, VAR_HW_STATUS, VAR_HW_STATUS, FormatHwStatus);
+    m_radio = m_list->AddControl(kRadioStatus, VAR_HW_STATUS, VAR_HW_STATUS, FormatHwStatus);
     ShowNotConnected();
     m_slot.Post([list = m_list] { list->ReadEach(); },
                 [this] {
                     m_list->ShowAnswered();
+                    m_radioShown = m_radio->Answered();
                     ShowNotConnected();
                 });
 }
@@ -80,10 +82,14 @@ void CGeneralPageVars::Initialise() {
 PageRefresh CGeneralPageVars::Refresh() {
     auto reading = std::make_shared<Reading>();
     bool posted = m_slot.Post(
-        [&link = m_app.Link(), list = m_list, reading] {
+        [&link = m_app.Link(), list = m_list, reading, radio = m_radioShown ? nullptr : m_radio] {
             reading->link = CStationMngr::QueryLinkState(link);
             if (reading->link == LinkState::Associated && list) {
                 reading->listRead = list->ExecAll(false, false);
+            } else if (reading->link == LinkState::NotAssociated && radio) {
+                // The radio status went with the adapter; read it again once it answers.
+                radio->DriverRecv(false);
+                reading->radioRead = radio->Answered();
             }
         },
         [this, reading] { m_lastRefresh = Show(*reading); });
@@ -96,6 +102,10 @@ PageRefresh CGeneralPageVars::Show(const Reading& reading) {
             ShowNoAdapter();
             return PageRefresh::NotAssociated;
         case LinkState::NotAssociated:
+            if (reading.radioRead) {
+                m_radio->ShowValue();
+                m_radioShown = true;
+            }
             ShowNotConnected();
             return PageRefresh::NotAssociated;
         case LinkState::Associated:
@@ -116,6 +126,8 @@ PageRefresh CGeneralPageVars::Show(const Reading& reading) {
     if (!m_list->Answered()) {
         // The adapter went away between the link state and the fields.
         ShowNoAdapter();
+    } else {
+        m_radioShown = true;
     }
     return reading.listRead ? PageRefresh::Shown : PageRefresh::DriverFailed;
 }
@@ -132,6 +144,7 @@ void CGeneralPageVars::ShowNotConnected() {
 void CGeneralPageVars::ShowNoAdapter() {
     ShowNotConnected();
     SetText(kRadioStatus, "");
+    m_radioShown = false;
 }
 
 void CGeneralPageVars::SetText(int controlId, const std::string& text) {

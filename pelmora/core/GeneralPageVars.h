@@ -13,6 +13,7 @@
 #include "PageField.h"
 #include "PageRefresh.h"
 
+class CCommVar;
 class CCommVarList;
 class CPelmoraApp;
 class ControlContainer;
@@ -61,4 +62,7 @@ private:
     std::shared_ptr<CCommVarList> m_list;
     ExchangeSlot m_slot;
     PageRefresh m_lastRefresh = PageRefresh::NotAssociated;
+    // Whether the radio status on the page is the adapter's; false after it stopped answering.
+    bool m_radioShown = false;
+    CCommVar* m_radio = nullptr;  // owned by m_list
 };

@@ -94,6 +94,31 @@ private Q_SLOTS:
         QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kRadioStatus), radio);
     }
 
+    void generalPageShowsTheRadioStatusAgainWhenTheAdapterAnswersAgain() {
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptNotAssociated(*driver);
+        driver->scriptCode(VAR_HW_STATUS, CodeScript::replying({{8, guitest::le32(1)}}));
+        QVERIFY(harness.app().Start());
+        CMainGen page(harness.app());
+        page.Activate();
+        const QString radio = QStringLiteral("HW Status:  Ready; RF Status 1.");
+        QTRY_COMPARE(textOf(page.Controls(), CGeneralPageVars::kRadioStatus), radio);
+
+        driver->scriptCode(VAR_LINK_STATE, CodeScript::refused());
+        page.Refresh();
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kRadioStatus), QString());
+
+        // Back, but without a link: only the link state would be read.
+        guitest::scriptNotAssociated(*driver);
+        page.Refresh();
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kSsid), QStringLiteral("Not Connected"));
+        QCOMPARE(textOf(page.Controls(), CGeneralPageVars::kRadioStatus), radio);
+        const int reads = driver->requestsWithCode(VAR_HW_STATUS);
+        page.Refresh();
+        QCOMPARE(driver->requestsWithCode(VAR_HW_STATUS), reads);
+    }
+
     void generalAndStatisticsRatesFollowThePhy_data() {
         QTest::addColumn<uint32_t>("phy");
         QTest::addColumn<QString>("rate");
