@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test, in stages:
-#   plain  the formatting check, then the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR)
+#   plain  the formatting check, then the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR;
+#          without the benchmarks, which bench/run-all.sh builds)
 #   asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   tsan   the tests labelled `threads` under ThreadSanitizer (build-tsan/)
 #   fuzz   each libFuzzer target for $TARVELO_FUZZ_SECONDS (20) on a copy of its corpus
@@ -68,7 +69,8 @@ fresh_reports() {
 
 stage_plain() {
   scripts/check-format.sh
-  scripts/build.sh
+  # No stage runs the benchmarks (bench/run-all.sh builds and runs them), so none builds them.
+  scripts/build.sh -DTARVELO_BUILD_BENCH=OFF
   built
   run_suite "${TARVELO_BUILD_DIR:-build}"
 }
