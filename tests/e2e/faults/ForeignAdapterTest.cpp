@@ -68,6 +68,16 @@ TEST_F(ForeignAdapter, AFolderAnotherUserMadeFirstGetsNoKey) {
     if (command.empty()) {
         GTEST_SKIP() << testsupport::kNoOtherUser;
     }
+    // A checkout under a folder closed to other users (mktemp -d makes it 0700) keeps nobody
+    // from loading the build's libraries: that is the machine's limit, not the program's.
+    std::vector<std::string> probe(command.begin() + 1, command.end());
+    probe.push_back("--help");
+    ProgramRun reach = testsupport::runProgram(command.front(), probe, {}, work.file("probe"),
+                                               work.file("probe-err"));
+    if (reach.status != 0) {
+        GTEST_SKIP() << "nobody cannot run the simulated adapter from this build folder: "
+                     << reach.err.substr(0, reach.err.find('\n'));
+    }
     // Their folders, where they can reach them: the adapter folder and their own lock folder.
     TempDir area;
     ASSERT_EQ(::chmod(area.path().c_str(), 0711), 0);
