@@ -40,20 +40,28 @@ import glob, json, os, platform, subprocess, sys, datetime
 results, out = sys.argv[1], sys.argv[2]
 units = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
-def medians(name):
-    """Median real time in seconds and median bytes/s of each benchmark of one program."""
+def median_runs(name, key_of, value_of):
+    """One value per benchmark of one program: its median, or its single run without one."""
     with open(os.path.join(results, name + ".json")) as f:
         data = json.load(f)
     found = {}
     for b in data["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        # "BM_Name/real_time" and the like: the function name is the key.
-        key = b["run_name"].split("/")[0]
+        key = key_of(b["run_name"].split("/"))
         if b.get("run_type") == "iteration" and key in found:
             continue
-        found[key] = (b["real_time"] * units[b["time_unit"]], b.get("bytes_per_second"))
+        found[key] = value_of(b)
     return found
+
+def seconds(b):
+    return b["real_time"] * units[b["time_unit"]]
+
+def medians(name):
+    """Median real time in seconds and median bytes/s of each benchmark of one program."""
+    # "BM_Name/real_time" and the like: the function name is the key.
+    return median_runs(name, lambda parts: parts[0],
+                       lambda b: (seconds(b), b.get("bytes_per_second")))
 
 def ms(seconds):
     return f"{seconds * 1e3:.3f} ms"
@@ -106,18 +114,7 @@ add("IOCTL round trip over loopback", f"{1 / io['BM_IoctlRoundTrip'][0]:.0f}/s (
 # Finding adapters among stale sockets: four times the sockets may cost at most six times the
 # time (linear is 4, a listing per adapter 16), beside a plain listing of the same folder.
 def by_size(name):
-    with open(os.path.join(results, name + ".json")) as f:
-        data = json.load(f)
-    found = {}
-    for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
-        parts = b["run_name"].split("/")
-        key = (parts[0], int(parts[1]))
-        if b.get("run_type") == "iteration" and key in found:
-            continue
-        found[key] = b["real_time"] * units[b["time_unit"]]
-    return found
+    return median_runs(name, lambda parts: (parts[0], int(parts[1])), seconds)
 
 walk = by_size("bench_adapter_walk")
 for name, what in (("BM_Baseline_ListTheFolder", "plain listing of the folder (baseline)"),
