@@ -51,9 +51,21 @@ protected:
         if (!tickMs.empty()) {
             env["TARVELO_POLL_PERIOD_MS"] = tickMs;
         }
-        return std::make_unique<ChildProcess>(testsupport::binDir() + "/pelmora",
-                                              std::vector<std::string>{}, env,
-                                              home.file(tag + ".out"), home.file(tag + ".err"));
+        auto program = std::make_unique<ChildProcess>(
+            testsupport::binDir() + "/pelmora", std::vector<std::string>{}, env,
+            home.file(tag + ".out"), home.file(tag + ".err"));
+        tags[program->pid()] = tag;
+        return program;
+    }
+    // Whether the program still runs, and what it wrote: what a failure to find its windows
+    // needs to be told apart from a slow start.
+    std::string describeProgram(ChildProcess& program) {
+        std::string tag = tags[program.pid()];
+        std::string text = program.running()
+                               ? "pelmora runs"
+                               : "pelmora ended with status " + std::to_string(program.wait(0s));
+        return text + "; its output: " + testsupport::readFile(home.file(tag + ".out")) +
+               "; its errors: " + testsupport::readFile(home.file(tag + ".err"));
     }
     json listing() {
         ProgramRun listed = tarvelo({"profiles", "--json"});
@@ -81,7 +93,8 @@ protected:
     std::string showProfilesPage(ChildProcess& program) {
         guie2e::ProgramWindows windows = findWindows(program);
         if (windows.main.empty()) {
-            ADD_FAILURE() << "no main window; " << x->describeWindows(program.pid());
+            ADD_FAILURE() << "no main window; " << x->describeWindows(program.pid()) << "; "
+                          << describeProgram(program);
             return {};
         }
         if (!windows.tray.empty()) {
@@ -132,6 +145,7 @@ protected:
         return status;
     }
     int runs = 0;
+    std::map<pid_t, std::string> tags;
 };
 
 struct SideChange {
