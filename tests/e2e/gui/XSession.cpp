@@ -1,6 +1,10 @@
 #include "XSession.h"
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,11 +22,24 @@ bool onPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Free when no lock names a live server: a server that was killed leaves its lock behind, and a
+// new server on that display takes such a lock over.
+bool displayFree(int number) {
+    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+    if (!lock.is_open()) {
+        return true;
+    }
+    long pid = 0;
+    if (!(lock >> pid) || pid <= 0) {
+        return false;  // being written by a server that is starting
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 std::string freeDisplay(int attempt) {
     for (int offset = 0; offset < kDisplayChoices; ++offset) {
         int number = kFirstDisplay + (getpid() + 37 * attempt + offset) % kDisplayChoices;
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(lock.c_str(), F_OK) != 0) {
+        if (displayFree(number)) {
             return ":" + std::to_string(number);
         }
     }
@@ -74,6 +91,9 @@ XSession::XSession() {
 
 bool XSession::startServer(int attempt) {
     display_ = freeDisplay(attempt);
+    if (display_.empty()) {
+        return false;
+    }
     server_ = std::make_unique<testsupport::ChildProcess>(
         "/usr/bin/Xvfb",
         // -noreset: by default the server resets when its last client leaves, and a client that
@@ -95,6 +115,12 @@ bool XSession::startServer(int attempt) {
 
 XSession::~XSession() {
     windowManager_.reset();
+    // Asked to end, the server removes its lock and socket; killed, it would leave them, and
+    // every display would look taken after enough runs.
+    if (server_) {
+        server_->signal(SIGTERM);
+        server_->wait(std::chrono::seconds(5));
+    }
     server_.reset();
 }
 
