@@ -5,6 +5,14 @@ target_compile_options(tarvelo_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
   $<$<BOOL:${TARVELO_WERROR}>:-Werror>)
 
+# For the test sources, which are compiled with precompiled headers. At -O2 GCC 12 reports the
+# memcpy inside std::string's concatenation as out of bounds or overflowing where it is inlined,
+# a false positive that it hides while the standard headers are parsed as system headers but not
+# when they come from a precompiled header. The tests run under AddressSanitizer too, which
+# finds real out-of-bounds accesses.
+set(TARVELO_PCH_WARNING_FLAGS
+  "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
+
 add_library(tarvelo_sanitizers INTERFACE)
 if(TARVELO_SANITIZE)
   target_compile_options(tarvelo_sanitizers INTERFACE -fsanitize=${TARVELO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -22,11 +30,14 @@ target_link_libraries(tarvelo_build_flags INTERFACE tarvelo_warnings tarvelo_san
 
 # tarvelo_add_gtest(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest program, registered
 # with ctest. Programs labelled `threads` also join the `threaded-tests` target, which is all the
-# ThreadSanitizer build compiles.
+# ThreadSanitizer build compiles. Its sources get the precompiled GoogleTest headers
+# (tests/CMakeLists.txt).
 function(tarvelo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main tarvelo_build_flags)
+  target_precompile_headers(${name} REUSE_FROM tarvelo-gtest-pch)
+  target_compile_options(${name} PRIVATE "${TARVELO_PCH_WARNING_FLAGS}")
   include(GoogleTest)
   # The environment travels through a launcher: discovery would split an ENVIRONMENT list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR

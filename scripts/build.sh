@@ -10,6 +10,8 @@ if command -v ccache >/dev/null; then
   # Paths relative to the checkout and no build folder in the hash: a fresh clone elsewhere
   # and each stage's build folder hit the same cache entries.
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  # ccache caches the compilations of and with precompiled headers only when these are loose.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
