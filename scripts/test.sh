@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+source scripts/suite-verdict.sh
 
 stages=${TARVELO_TEST_STAGES:-plain asan tsan fuzz}
 fuzz_seconds=${TARVELO_FUZZ_SECONDS:-20}
@@ -37,25 +38,24 @@ check_reports() {
   return $found
 }
 
-# Runs a build's tests. A test that fails is run once more on its own; when it passes then, it is
-# named as FLAKY in the output instead of failing the stage, so that one hiccup of a loaded
-# machine does not sink the whole run while the name stays in sight to be fixed. The JUnit files
-# of both runs are kept for the sanitizer check.
+# Runs a build's tests. A test that fails is run once more on its own; when it passes then, it
+# still fails the stage, unless tests/quarantine.txt names it with the reason (suite_verdict): a
+# test that passes only sometimes hides the fault it is there to find. The JUnit files of both
+# runs are kept for the sanitizer check.
 run_suite() {
-  local dir=$1 full
+  local dir=$1 full first=0 rerun=0
   shift
   full=$(cd "$dir" && pwd)
   rm -f "$full/ctest-junit.xml" "$full/ctest-rerun-junit.xml"
-  if ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$full/ctest-junit.xml" "$@"; then
-    return 0
+  ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$full/ctest-junit.xml" "$@" ||
+    first=$?
+  if [ $first -ne 0 ]; then
+    echo "=== stage $stage: running the failed tests once more"
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 --rerun-failed \
+      --output-junit "$full/ctest-rerun-junit.xml" "$@" || rerun=$?
   fi
-  echo "=== stage $stage: running the failed tests once more"
-  if ctest --test-dir "$dir" --output-on-failure --timeout 300 --rerun-failed \
-    --output-junit "$full/ctest-rerun-junit.xml" "$@"; then
-    echo "=== stage $stage: FLAKY: the tests that failed above passed when run again"
-    return 0
-  fi
-  return 1
+  suite_verdict tests/quarantine.txt "$full/ctest-junit.xml" $first \
+    "$full/ctest-rerun-junit.xml" $rerun
 }
 
 built() {
