@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by scripts/test.sh: decides a stage's fate once its failed tests have run again.
 # A test that failed and then passed on its rerun fails the stage unless the quarantine list names
 # it with a reason; a test that failed twice, or was not run again, always fails it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # suite-verdict-test.sh SOURCE_DIR: the stage verdict of scripts/test.sh over ctest JUnit files
 # written the way ctest writes them.
 set -uo pipefail
