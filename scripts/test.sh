@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test, in stages:
-#   plain  the formatting check, then the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR;
-#          without the benchmarks, which bench/run-all.sh builds)
+#   plain  the formatting check, then clang-tidy on the files changed since main
+#          (scripts/tidy-changed.sh) and the whole suite, as shipped (build/ or
+#          $TARVELO_BUILD_DIR; without the benchmarks, which bench/run-all.sh builds)
 #   asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   tsan   the tests labelled `threads` under ThreadSanitizer (build-tsan/)
 #   fuzz   each libFuzzer target for $TARVELO_FUZZ_SECONDS (20) on a copy of its corpus
@@ -68,11 +69,16 @@ fresh_reports() {
 }
 
 stage_plain() {
+  local dir=${TARVELO_BUILD_DIR:-build} status=0
   scripts/check-format.sh
   # No stage runs the benchmarks (bench/run-all.sh builds and runs them), so none builds them.
   scripts/build.sh -DTARVELO_BUILD_BENCH=OFF
   built
-  run_suite "${TARVELO_BUILD_DIR:-build}"
+  # After the build, which writes the compile commands and the generated headers it reads; a
+  # finding fails the stage, yet the suite still runs.
+  scripts/tidy-changed.sh "$dir" || status=1
+  run_suite "$dir" || status=1
+  return $status
 }
 
 stage_asan() {
