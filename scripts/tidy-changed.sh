@@ -100,8 +100,9 @@ fi
 folders=$(git ls-files '*.h' | grep / | cut -d/ -f1 | sort -u | paste -sd'|')
 echo "clang-tidy: ${#units[@]} file(s) changed since $(git rev-parse --short "$base")"
 if ! printf '%s\n' "${!units[@]}" | sort |
-  xargs -d '\n' -P "$(nproc)" -n 4 clang-tidy -p "$build_dir" --quiet \
-    --header-filter="^$root/($folders)/"; then
+  xargs -d '\n' -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet \
+    --header-filter="^$root/($folders)/" 2> >(grep -v -E '^[0-9]+ warnings? generated\.$' >&2)
+then
   echo "clang-tidy: findings above (.clang-tidy lists the checks; NOLINT(check) with the reason" \
     "where a finding is wrong)"
   exit 1
