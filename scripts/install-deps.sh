@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format git
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format
+  clang-tidy git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-qpa-plugins libqt6svg6 libx11-dev
   libsodium-dev nlohmann-json3-dev libsystemd-dev libnl-3-dev libnl-genl-3-dev

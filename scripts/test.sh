@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test, in stages:
-#   plain  the formatting check, then the whole suite, as shipped (build/ or $TARVELO_BUILD_DIR;
-#          without the benchmarks, which bench/run-all.sh builds)
+#   plain  the formatting check, then clang-tidy on the files changed since main
+#          (scripts/tidy-changed.sh) and the whole suite, as shipped (build/ or
+#          $TARVELO_BUILD_DIR; without the benchmarks, which bench/run-all.sh builds)
 #   asan   the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   tsan   the tests labelled `threads` under ThreadSanitizer (build-tsan/)
 #   fuzz   each libFuzzer target for $TARVELO_FUZZ_SECONDS (20) on a copy of its corpus
@@ -11,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+source scripts/suite-verdict.sh
 
 stages=${TARVELO_TEST_STAGES:-plain asan tsan fuzz}
 fuzz_seconds=${TARVELO_FUZZ_SECONDS:-20}
@@ -37,25 +39,24 @@ check_reports() {
   return $found
 }
 
-# Runs a build's tests. A test that fails is run once more on its own; when it passes then, it is
-# named as FLAKY in the output instead of failing the stage, so that one hiccup of a loaded
-# machine does not sink the whole run while the name stays in sight to be fixed. The JUnit files
-# of both runs are kept for the sanitizer check.
+# Runs a build's tests. A test that fails is run once more on its own; when it passes then, it
+# still fails the stage, unless tests/quarantine.txt names it with the reason (suite_verdict): a
+# test that passes only sometimes hides the fault it is there to find. The JUnit files of both
+# runs are kept for the sanitizer check.
 run_suite() {
-  local dir=$1 full
+  local dir=$1 full first=0 rerun=0
   shift
   full=$(cd "$dir" && pwd)
   rm -f "$full/ctest-junit.xml" "$full/ctest-rerun-junit.xml"
-  if ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$full/ctest-junit.xml" "$@"; then
-    return 0
+  ctest --test-dir "$dir" "${ctest_args[@]}" --output-junit "$full/ctest-junit.xml" "$@" ||
+    first=$?
+  if [ $first -ne 0 ]; then
+    echo "=== stage $stage: running the failed tests once more"
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 --rerun-failed \
+      --output-junit "$full/ctest-rerun-junit.xml" "$@" || rerun=$?
   fi
-  echo "=== stage $stage: running the failed tests once more"
-  if ctest --test-dir "$dir" --output-on-failure --timeout 300 --rerun-failed \
-    --output-junit "$full/ctest-rerun-junit.xml" "$@"; then
-    echo "=== stage $stage: FLAKY: the tests that failed above passed when run again"
-    return 0
-  fi
-  return 1
+  suite_verdict tests/quarantine.txt "$full/ctest-junit.xml" $first \
+    "$full/ctest-rerun-junit.xml" $rerun
 }
 
 built() {
@@ -68,11 +69,16 @@ fresh_reports() {
 }
 
 stage_plain() {
+  local dir=${TARVELO_BUILD_DIR:-build} status=0
   scripts/check-format.sh
   # No stage runs the benchmarks (bench/run-all.sh builds and runs them), so none builds them.
   scripts/build.sh -DTARVELO_BUILD_BENCH=OFF
   built
-  run_suite "${TARVELO_BUILD_DIR:-build}"
+  # After the build, which writes the compile commands and the generated headers it reads; a
+  # finding fails the stage, yet the suite still runs.
+  scripts/tidy-changed.sh "$dir" || status=1
+  run_suite "$dir" || status=1
+  return $status
 }
 
 stage_asan() {

@@ -13,7 +13,7 @@ constexpr int kSessionStopTimeoutMs = 4 * MessageTransferProtocol::kPollPeriodMs
 }  // namespace
 
 ConsoleServer::ConsoleServer(RequestExecutor executor, AdapterConnector connector,
-                             std::optional<TokenMatcher> token, EventLog log,
+                             const std::optional<TokenMatcher>& token, EventLog log,
                              const ProtocolSettings& settings, size_t maxPeers)
     : m_executor(std::move(executor)),
       m_connector(std::move(connector)),
@@ -30,7 +30,7 @@ ConsoleServer::ConsoleServer(RequestExecutor executor, AdapterConnector connecto
           std::lock_guard<std::mutex> lock(m_logMutex);
           m_log(line);
       }),
-      m_token(std::move(token)),
+      m_token(token),
       m_settings(settings),
       m_maxPeers(maxPeers) {}
 

@@ -26,7 +26,7 @@ public:
 
     // Raises ESocketException when the listening socket cannot be created.
     ConsoleServer(RequestExecutor executor, AdapterConnector connector,
-                  std::optional<TokenMatcher> token, EventLog log,
+                  const std::optional<TokenMatcher>& token, EventLog log,
                   const ProtocolSettings& settings = {}, size_t maxPeers = kDefaultMaxPeers);
     // Stops the listener and every session.
     ~ConsoleServer() override;

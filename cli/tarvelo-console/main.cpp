@@ -110,7 +110,7 @@ int serve(ConsoleOptions& options, const sigset_t& stopSignals) {
             platform::wipeSecret(*options.token);  // the matcher keeps only its hash
         }
         ConsoleServer server([](OidRequest& request) { return mivo_exec_oid(&request); },
-                             openAdapter, std::move(token), logLine);
+                             openAdapter, token, logLine);
         server.listen(options.listenAddress, options.listenPort);
         if (mivo_get_connection(0) == nullptr) {
             // Requests are served when an adapter comes; the user learns where it is looked for.
