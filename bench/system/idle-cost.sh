@@ -11,11 +11,14 @@
 # shown window.
 #   IDLE_SECONDS   length of each measuring window (default 20)
 #   SETTLE_SECONDS wait before each window (default 8: the poller's first tick comes after 5 s)
+#   LINK_SETTLE_SECONDS wait after the association (default 40: the stations are read at every
+#                  tick for up to 30 ticks after a connect the adapter took)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 need python3 xprop
 window_seconds=${IDLE_SECONDS:-20}
 settle=${SETTLE_SECONDS:-8}
+link_settle=${LINK_SETTLE_SECONDS:-40}
 clock_ticks=$(getconf CLK_TCK)
 aim_wakeups=1.5
 
@@ -74,7 +77,7 @@ min_cpu=$cpu min_wake=$wake min_besides=$besides
 
 "$bin/tarvelo" profiles add --name Harbour --ssid Harbour --auto on >/dev/null
 wait_for 60 linked || { echo "the automatic selection did not connect" >&2; exit 1; }
-sleep "$settle"
+sleep "$link_settle"
 window_viewable "$main" && { echo "the main window should still be minimised" >&2; exit 1; }
 measure "pelmora minimised, associated" "$pelmora"
 linked_cpu=$cpu linked_wake=$wake linked_besides=$besides

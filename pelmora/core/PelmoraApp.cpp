@@ -318,11 +318,18 @@ void CPelmoraApp::PostRegDomainRead() {
 }
 
 void CPelmoraApp::PostFullRefresh() {
-    PostRegDomainRead();
+    // The domain in the same exchange: one wake of the driver worker and of this thread.
+    auto domain = std::make_shared<std::optional<uint32_t>>();
     auto reading = std::make_shared<std::shared_ptr<CStationMngr::ScanReading>>();
     m_fullRefreshSlot->Post(
-        [this, reading] { *reading = CStationMngr::ReadScan(m_link); },
-        [this, reading] {
+        [this, domain, reading] {
+            *domain = CChannelList::QueryRegDomain(m_link);
+            *reading = CStationMngr::ReadScan(m_link);
+        },
+        [this, domain, reading] {
+            if (*domain) {
+                m_regDomain = *domain;
+            }
             InMainSection([this, reading = *reading] { ApplyFullRefresh(reading); });
         });
 }

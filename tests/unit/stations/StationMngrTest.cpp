@@ -340,6 +340,10 @@ struct KeyAtExitCase {
     bool written;
 };
 
+void PrintTo(const KeyAtExitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StationKeyAtExit : public ::testing::TestWithParam<KeyAtExitCase> {};
 
 TEST_P(StationKeyAtExit, IsWrittenOnlyWhenTheStoreHoldsAnotherOrNone) {
@@ -371,6 +375,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyAtExitCase{"Another", std::string("Quayside;3"), true},
                       KeyAtExitCase{"Empty", std::string(), true},
                       KeyAtExitCase{"TheSame", std::string("Harbour;6"), false}),
-    [](const ::testing::TestParamInfo<KeyAtExitCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeyAtExitCase>& testCase) { return testCase.param.name; });
 
 }  // namespace
