@@ -61,7 +61,7 @@ echo "pelmora, ms from \"&Close\" to exit:          ${pelmora_times[*]}"
 base=$(printf '%s\n' "${base_times[@]}" | grep -v timeout | median)
 pel=$(printf '%s\n' "${pelmora_times[@]}" | grep -v timeout | median)
 ratio=$(awk -v a="$pel" -v b="$base" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}')
-verdict=$(awk -v v="$pel" 'BEGIN {print (v != "n/a" && v <= 1000) ? "met" : "missed"}')
+verdict=$(awk -v r="$ratio" 'BEGIN {print (r != "n/a" && r <= 1.5) ? "met" : "missed"}')
 echo "median: pelmora ${pel} ms, minimal ${base} ms"
 row "\"&Close\" to the end of the process (ms, median of $runs)" "$pel" "$base" "$ratio" \
-    "<= 1000 ms" "$verdict"
+    "<= 1.5x" "$verdict"

@@ -45,9 +45,9 @@ echo "pelmora, ms to map:              ${pelmora_times[*]}"
 base=$(printf '%s\n' "${base_times[@]}" | grep -v timeout | median)
 pel=$(printf '%s\n' "${pelmora_times[@]}" | grep -v timeout | median)
 ratio=$(awk -v a="$pel" -v b="$base" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}')
-verdict=$(awk -v r="$ratio" 'BEGIN {print (r != "n/a" && r <= 1.2) ? "met" : "missed"}')
+verdict=$(awk -v r="$ratio" 'BEGIN {print (r != "n/a" && r <= 1.1) ? "met" : "missed"}')
 echo "median: pelmora ${pel} ms, minimal ${base} ms, ratio ${ratio}"
-row "start to main window mapped (ms, median of $runs)" "$pel" "$base" "$ratio" "<= 1.2x" "$verdict"
+row "start to main window mapped (ms, median of $runs)" "$pel" "$base" "$ratio" "<= 1.1x" "$verdict"
 
 echo "stalling the adapter for ${stall} s: $(sim_control "stall $stall")"
 wait_limit=$((stall * 2 + 10))

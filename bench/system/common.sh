@@ -115,10 +115,25 @@ cpu_ticks() {
     awk '{print $12 + $13}' <<<"$stat"
 }
 
-# Voluntary context switches of every thread of a process.
-voluntary_switches() {
-    cat /proc/"$1"/task/*/status 2>/dev/null |
-        awk '/^voluntary_ctxt_switches/ {sum += $2} END {print sum + 0}'
+# Context switches (voluntary and involuntary) of each thread of a process, one line each:
+# "TID<TAB>SWITCHES<TAB>NAME". The name is the thread's own (pthread_setname_np, QThread's).
+thread_switches() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -F'\t' -v tid="${task##*/}" '/^Name:/ {name = $2}
+            /^(non)?voluntary_ctxt_switches:/ {n += $2}
+            END {printf "%s\t%d\t%s\n", tid, n, name}' "$task/status" 2>/dev/null || true
+    done
+}
+
+# Switches per second of each thread name between two thread_switches listings taken $3
+# seconds apart, most first: "NAME<TAB>PER_SECOND<TAB>THREADS". A thread that began in between
+# counts from its start; one that ended in between is not counted.
+switches_by_name() {
+    awk -F'\t' -v d="$3" 'FNR == NR {before[$1] = $2; next}
+        {n[$3] += $2 - before[$1]; k[$3]++}
+        END {for (name in n) printf "%s\t%.2f\t%d\n", name, n[name] / d, k[name]}' "$1" "$2" |
+        sort -t $'\t' -k2,2nr
 }
 
 # Resident and proportional set size in kB: "RSS PSS".

@@ -51,7 +51,9 @@ per_tick=$(awk -v a="$rss" -v b="$warm_rss" -v n="$counted" 'BEGIN {printf "%.2f
 echo "RSS growth from tick ${warmup} to ${ticks}: $((rss - warm_rss)) kB, ${per_tick} bytes per tick"
 verdict=$(awk -v g="$((rss - warm_rss))" -v n="$noise_kb" 'BEGIN {print (g <= n) ? "met" : "missed"}')
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-row "RSS after start (kB)" "$start_rss" "$base_rss" "$(ratio "$start_rss" "$base_rss")" "-" "-"
+start_ratio=$(ratio "$start_rss" "$base_rss")
+row "RSS after start (kB)" "$start_rss" "$base_rss" "$start_ratio" "<= 1.2x" \
+    "$(awk -v r="$start_ratio" 'BEGIN {print (r <= 1.2) ? "met" : "missed"}')"
 row "PSS after start (kB)" "$start_pss" "$base_pss" "$(ratio "$start_pss" "$base_pss")" "-" "-"
 row "RSS after ${ticks} ticks of ${period} ms (kB)" "$rss" "$base_rss" "$(ratio "$rss" "$base_rss")" "-" "-"
 row "PSS after ${ticks} ticks of ${period} ms (kB)" "$pss" "$base_pss" "$(ratio "$pss" "$base_pss")" "-" "-"

@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QTabWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <utility>
 
 #include "GuiResources.h"
 #include "MainAbout.h"
@@ -74,11 +76,12 @@ CPelmoraDlg::CPelmoraDlg(CPelmoraApp& app, const QString& caption, QWidget* pare
     m_trayIcon.SetIcon(programIcon);
     addTrayMenu();
 
-    m_tickTimer.start(kTickIntervalMs, this);
+    m_tickTimer.start(static_cast<int>(m_tickInterval.count()), this);
     platform::debugOutput("\n !!! Main Timer Created\n");
 }
 
 CPelmoraDlg::~CPelmoraDlg() {
+    m_app.FollowPollerTicks({});
     m_tickTimer.stop();
     m_app.WindowClosed(this);
     // Inside the main section: no more statistics samples once the window is gone.
@@ -180,6 +183,8 @@ void CPelmoraDlg::showEvent(QShowEvent* event) {
         AddTrayIcon();
     }
     QDialog::showEvent(event);
+    catchUpPages();
+    chooseTickSource();
 }
 
 void CPelmoraDlg::AddTrayIcon() {
@@ -205,6 +210,13 @@ void CPelmoraDlg::onPageChanged(int index) {
 }
 
 void CPelmoraDlg::RefreshPages(bool full) {
+    // Pages out of sight wait for the window to be shown: their exchanges would wake the
+    // program every second for nothing. The tray follows the poller's reading regardless.
+    if (!PagesInSight()) {
+        m_refreshOnShow = true;
+        m_fullRefreshOnShow = m_fullRefreshOnShow || full;
+        return;
+    }
     if (full) {
         CompletePages();
     }
@@ -227,6 +239,19 @@ void CPelmoraDlg::RefreshPages(bool full) {
     }
 }
 
+bool CPelmoraDlg::PagesInSight() const {
+    return isVisible() && !isMinimized();
+}
+
+void CPelmoraDlg::catchUpPages() {
+    if (!m_refreshOnShow || !PagesInSight()) {
+        return;
+    }
+    m_refreshOnShow = false;
+    bool full = std::exchange(m_fullRefreshOnShow, false);
+    RefreshPages(full);
+}
+
 bool CPelmoraDlg::IsSiteWindowVisible() {
     return m_siteWindow != nullptr && m_siteWindow->isVisible();
 }
@@ -245,6 +270,7 @@ void CPelmoraDlg::OnViewSite() {
     m_siteWindow->show();
     m_siteWindow->raise();
     m_siteWindow->activateWindow();
+    chooseTickSource();
 }
 
 void CPelmoraDlg::layOutButtons() {
@@ -269,6 +295,8 @@ void CPelmoraDlg::layOutButtons() {
     }
     qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Its mnemonic closes at once, not after the pressed look's tenth of a second.
+    m_closeButton->installEventFilter(this);
     connect(m_preferencesButton, &QPushButton::clicked, this, &CPelmoraDlg::OnPreferences);
     connect(m_viewSiteButton, &QPushButton::clicked, this, &CPelmoraDlg::OnViewSite);
 }
@@ -318,6 +346,8 @@ void CPelmoraDlg::changeEvent(QEvent* event) {
     }
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
     fitToPages();
+    catchUpPages();
+    chooseTickSource();
     // Only the user's minimise hides the window, not the start's, and only into a notification
     // area that holds its icon: without one the window stays on the task bar, in reach.
     if (m_start == StartState::kDone && isMinimized() &&
@@ -336,7 +366,41 @@ void CPelmoraDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CPelmoraDlg::SetTickInterval(std::chrono::milliseconds interval) {
-    m_tickTimer.start(static_cast<int>(interval.count()), this);
+    m_tickInterval = interval;
+    if (!m_tickFollowsPoller) {
+        m_tickTimer.start(static_cast<int>(interval.count()), this);
+    }
+}
+
+void CPelmoraDlg::chooseTickSource() {
+    // Out of sight once the start is over, the pages made and the icon placed: the tick then
+    // only keeps the tray and the notices, which change with the poller's readings.
+    bool follow = m_start == StartState::kDone && m_profilesPage != nullptr && m_trayIconPlaced &&
+                  !PagesInSight() && !IsSiteWindowVisible();
+    if (follow == m_tickFollowsPoller) {
+        return;
+    }
+    if (follow) {
+        if (!m_app.FollowPollerTicks([window = QPointer<CPelmoraDlg>(this)] {
+                if (window) {
+                    window->mainTick();
+                }
+            })) {
+            return;
+        }
+        m_tickTimer.stop();
+    } else {
+        m_app.FollowPollerTicks({});
+        m_tickTimer.start(static_cast<int>(m_tickInterval.count()), this);
+    }
+    m_tickFollowsPoller = follow;
+}
+
+void CPelmoraDlg::mainTick() {
+    CompletePages();
+    AddTrayIcon();
+    m_app.OnMainTick(this);
+    chooseTickSource();
 }
 
 void CPelmoraDlg::ShowMinimisedAtStart() {
@@ -352,6 +416,11 @@ void CPelmoraDlg::ShowMinimisedAtStart() {
 }
 
 bool CPelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_closeButton && event->type() == QEvent::Shortcut &&
+        !static_cast<QShortcutEvent*>(event)->isAmbiguous() && m_closeButton->isEnabled()) {
+        m_closeButton->click();
+        return true;
+    }
     if (m_start != StartState::kDone && watched == windowHandle()) {
         // Acted on once the window has passed the report on to this widget.
         if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
@@ -398,6 +467,7 @@ void CPelmoraDlg::hideToTray() {
     if (m_siteWasVisible) {
         m_siteWindow->hide();
     }
+    chooseTickSource();
 }
 
 void CPelmoraDlg::restoreFromTray() {
@@ -416,9 +486,7 @@ void CPelmoraDlg::restoreFromTray() {
 
 void CPelmoraDlg::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_tickTimer.timerId()) {
-        CompletePages();
-        AddTrayIcon();
-        m_app.OnMainTick(this);
+        mainTick();
         return;
     }
     QDialog::timerEvent(event);

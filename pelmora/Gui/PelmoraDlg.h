@@ -40,7 +40,8 @@ public:
                 int firstPage = kGeneralPage, clsSysTray::Availability trayAvailable = {});
     ~CPelmoraDlg() override;
 
-    // Refreshes the active page; a full refresh also reaches the Profiles and About pages.
+    // Refreshes the active page; a full refresh also reaches the Profiles and About pages. While
+    // the window is hidden or minimised the refresh waits until it is shown.
     void RefreshPages(bool full) override;
     bool IsSiteWindowVisible() override;
     void RefreshSiteWindow() override;
@@ -118,6 +119,14 @@ private:
     // While the start is under way or the window is minimised, nothing resizes it (not the
     // pages made, not texts grown): it keeps its size until the user shows it, then fits.
     bool HoldsItsSize() const;
+    // Shown and not minimised: only then are the pages refreshed.
+    bool PagesInSight() const;
+    // The refresh the pages missed while out of sight, once they are in sight again.
+    void catchUpPages();
+    // The main tick: the window's timer while a window is in sight, else the poller's ticks
+    // that leave something to do or to show (CPelmoraApp::FollowPollerTicks).
+    void chooseTickSource();
+    void mainTick();
     // Fits the window to its pages once it no longer holds its size; holds it meanwhile.
     void fitToPages();
     void holdSize();
@@ -146,9 +155,13 @@ private:
     bool m_siteWasVisible = false;
     bool m_trayIconPlaced = false;
     bool m_fitPending = false;
+    bool m_refreshOnShow = false;
+    bool m_fullRefreshOnShow = false;
     StartState m_start = StartState::kDone;
     QPushButton* m_preferencesButton = nullptr;
     QPushButton* m_viewSiteButton = nullptr;
     QPushButton* m_closeButton = nullptr;
     QBasicTimer m_tickTimer;
+    std::chrono::milliseconds m_tickInterval{kTickIntervalMs};
+    bool m_tickFollowsPoller = false;
 };

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include "platform/DebugOutput.h"
+#include "platform/ThreadName.h"
 
 CDriverWorker::CDriverWorker(Poster post) : m_post(std::move(post)) {
     m_thread = std::thread([this] { Run(); });
@@ -52,6 +53,7 @@ int CDriverWorker::Outstanding() const {
 }
 
 void CDriverWorker::Run() {
+    platform::nameThisThread("driver worker");
     for (;;) {
         std::pair<Task, Task> task;
         {

@@ -32,6 +32,8 @@ public:
                  Clock::time_point now);
 
     std::optional<TrayState> State() const { return m_state; }
+    // An association is seen and waits for its network's name: the next look may tell it.
+    bool WaitsForName() const { return m_untold.has_value(); }
 
 private:
     // An association seen but not told yet, waiting for its network's name.

@@ -48,7 +48,8 @@ CPelmoraApp::CPelmoraApp(Services services)
       m_queue(makeQueue(m_services)),
       m_fullRefreshSlot(std::make_unique<ExchangeSlot>(*m_queue)),
       m_profileContext(std::make_unique<ProfileContext>(m_services.store, m_services.protector)),
-      m_uiThread(std::this_thread::get_id()) {}
+      m_uiThread(std::this_thread::get_id()),
+      m_tickRelay(m_services.postToWindowThread) {}
 
 CPelmoraApp::~CPelmoraApp() {
     if (m_started) {
@@ -106,6 +107,7 @@ bool CPelmoraApp::Start() {
             std::lock_guard<std::mutex> guard(m_polledMutex);
             if (!*found && !m_polledLink) {
                 m_polledLink = PolledLink{};
+                m_polledLinkNew = true;
             }
         });
     m_poller = std::make_unique<CPoll>(*this, m_services.pollTiming);
@@ -155,6 +157,7 @@ void CPelmoraApp::Exit() {
 }
 
 void CPelmoraApp::OnMainTick(MainWindowPort* window) {
+    m_mainTickDone = false;
     if (!TryLockSection(Section::Main)) {
         return;
     }
@@ -170,6 +173,7 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
         PostRegDomainRead();
     }
     if (window == nullptr) {
+        m_mainTickDone = MainTickDone();
         return;
     }
     // A refresh already on its way answers a new request too; the request waits for it. Loaded
@@ -182,10 +186,49 @@ void CPelmoraApp::OnMainTick(MainWindowPort* window) {
     } else {
         window->RefreshPages(false);
     }
+    m_mainTickDone = MainTickDone();
+}
+
+bool CPelmoraApp::MainTickDone() const {
+    // A refresh on its way is applied between two ticks; the next one shows what it changed.
+    return m_deferredMainWork.empty() && !m_profilesStale && !m_refreshPending &&
+           !m_fullRefreshSlot->Busy() && !m_linkWatch.WaitsForName();
+}
+
+bool CPelmoraApp::FollowPollerTicks(std::function<void()> tick) {
+    if (!tick || !m_poller || !m_poller->IsRunning()) {
+        m_tickRelay.Follow({});
+        return false;
+    }
+    return m_tickRelay.Follow(std::move(tick));
+}
+
+void CPelmoraApp::AfterPollerTick() {
+    if (m_tickRelay.Following()) {
+        m_tickRelay.Relay(MainTickWanted());
+    }
+}
+
+bool CPelmoraApp::MainTickWanted() {
+    if (!m_mainTickDone || m_refreshPending || m_connectCountdown >= 0 ||
+        m_associationWatchTicks > 0) {
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_polledMutex);
+        if (m_polledLinkNew) {
+            return true;
+        }
+    }
+    if (m_services.store.takeOutsideChange()) {
+        m_profilesStale = true;
+        return true;
+    }
+    return false;
 }
 
 void CPelmoraApp::WatchLink(MainWindowPort& window) {
-    std::optional<PolledLink> polled = LastPolledLink();
+    std::optional<PolledLink> polled = TakePolledLink();
     if (!polled) {
         return;
     }
@@ -223,7 +266,16 @@ void CPelmoraApp::WatchLink(MainWindowPort& window) {
 
 void CPelmoraApp::NotePolledLink(PolledLink reading) {
     std::lock_guard<std::mutex> guard(m_polledMutex);
-    m_polledLink = std::move(reading);
+    if (m_polledLink != reading) {
+        m_polledLink = std::move(reading);
+        m_polledLinkNew = true;
+    }
+}
+
+std::optional<PolledLink> CPelmoraApp::TakePolledLink() {
+    std::lock_guard<std::mutex> guard(m_polledMutex);
+    m_polledLinkNew = false;
+    return m_polledLink;
 }
 
 std::optional<PolledLink> CPelmoraApp::LastPolledLink() const {
@@ -266,11 +318,18 @@ void CPelmoraApp::PostRegDomainRead() {
 }
 
 void CPelmoraApp::PostFullRefresh() {
-    PostRegDomainRead();
+    // The domain in the same exchange: one wake of the driver worker and of this thread.
+    auto domain = std::make_shared<std::optional<uint32_t>>();
     auto reading = std::make_shared<std::shared_ptr<CStationMngr::ScanReading>>();
     m_fullRefreshSlot->Post(
-        [this, reading] { *reading = CStationMngr::ReadScan(m_link); },
-        [this, reading] {
+        [this, domain, reading] {
+            *domain = CChannelList::QueryRegDomain(m_link);
+            *reading = CStationMngr::ReadScan(m_link);
+        },
+        [this, domain, reading] {
+            if (*domain) {
+                m_regDomain = *domain;
+            }
             InMainSection([this, reading = *reading] { ApplyFullRefresh(reading); });
         });
 }

@@ -18,6 +18,7 @@
 #include "DriverQueue.h"
 #include "LinkHistory.h"
 #include "LinkWatch.h"
+#include "MainTickRelay.h"
 #include "Poll.h"
 #include "SectionLocks.h"
 #include "StationMngr.h"
@@ -57,6 +58,8 @@ struct PolledLink {
     LinkState link = LinkState::NoAnswer;
     // While associated, the network's name once read; empty until then.
     std::string ssid;
+
+    bool operator==(const PolledLink&) const = default;
 };
 
 inline constexpr int kStatsSlots = 20;
@@ -127,6 +130,16 @@ public:
     void OnMainTick(MainWindowPort* window);
     // The main window is going away: results still on their way no longer reach it.
     void WindowClosed(MainWindowPort* window);
+
+    // While no window is in sight the window's main tick follows the poller's (CMainTickRelay):
+    // `tick` runs on the window thread after a poller tick that leaves something to do or to
+    // show: a new reading of the link, a refresh asked for, a connect under way, another
+    // process's change to the store, or work the last main tick left unfinished. An empty
+    // `tick` ends it. False (the window keeps its own timer) without a running poller or a
+    // way to reach the window thread.
+    bool FollowPollerTicks(std::function<void()> tick);
+    // The poller, after each of its ticks.
+    void AfterPollerTick();
 
     // After a connect, and whenever the poller sees the adapter associate: while the adapter
     // reports the association, the stations are read again at every main tick until it shows
@@ -230,6 +243,12 @@ private:
     void WatchLink(MainWindowPort& window);
     // Inside the main section: true when the profiles were loaded again.
     bool ReloadChangedProfiles();
+    // The last reading, which the main tick has then seen.
+    std::optional<PolledLink> TakePolledLink();
+    // Poller thread: whether the main tick has something to do or to show.
+    bool MainTickWanted();
+    // Whether the main tick just run left nothing for the next one.
+    bool MainTickDone() const;
 
     Services m_services;
     CDriverLink m_link;
@@ -241,7 +260,9 @@ private:
     bool m_regDomainAsked = false;
     std::vector<std::function<void()>> m_deferredMainWork;
     // Another process changed the store and the profiles wait to be loaded again.
-    bool m_profilesStale = false;
+    std::atomic<bool> m_profilesStale{false};
+    // The last main tick left nothing for the next one; false until a main tick has run.
+    std::atomic<bool> m_mainTickDone{false};
     std::unique_ptr<ProfileContext> m_profileContext;
     std::thread::id m_uiThread;
 
@@ -274,4 +295,8 @@ private:
 
     mutable std::mutex m_polledMutex;
     std::optional<PolledLink> m_polledLink;
+    // A reading the main tick has not seen yet; under m_polledMutex.
+    bool m_polledLinkNew = false;
+
+    CMainTickRelay m_tickRelay;
 };

@@ -15,6 +15,7 @@
 #include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
 #include "platform/PrintableText.h"
+#include "platform/ThreadName.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ bool CPoll::WaitForStop(std::chrono::steady_clock::time_point deadline) {
 
 void CPoll::Run() {
     using Clock = std::chrono::steady_clock;
+    platform::nameThisThread("poller");
     platform::debugOutput("\n !!! Polling Timer Created\n");
     if (WaitForStop(Clock::now() + m_timing.firstTickDelay)) {
         return;
@@ -126,6 +128,7 @@ void CPoll::Run() {
         }
         Tick();
         ++m_workerTicks;
+        m_app.AfterPollerTick();
         next += m_timing.period;
         auto now = Clock::now();
         if (next <= now) {

@@ -18,6 +18,12 @@ namespace {
 constexpr int kWeakestSignalDbm = -127;
 constexpr const char* kStationNameFormat = "Station %d";
 
+// Whether `entry` of the application key holds `value`: two different defaults tell an entry
+// that holds it from an absent one.
+bool storedAlready(AppProfile& store, const char* entry, const std::string& value) {
+    return store.getString("", entry, "0") == value && store.getString("", entry, "1") == value;
+}
+
 }  // namespace
 
 CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& poll,
@@ -36,7 +42,8 @@ CStationMngr::CStationMngr(ProfileContext& context, CDriverLink& link, CPoll& po
 }
 
 CStationMngr::~CStationMngr() {
-    if (m_saveAtExit) {
+    // An unchanged key is not written again: the close then waits on no commit of the store.
+    if (m_saveAtExit && !storedAlready(m_context.store(), kConnectedStationEntry, m_connectedKey)) {
         m_context.store().writeString("", kConnectedStationEntry, m_connectedKey);
     }
     RemoveAll();

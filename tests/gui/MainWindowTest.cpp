@@ -108,6 +108,7 @@ private Q_SLOTS:
         guitest::scriptAssociation(*driver, guitest::ScriptedAssociation{});
         QVERIFY(harness.app().Start());
         CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        window.show();
         window.sheet().setCurrentIndex(CPelmoraDlg::kAboutPage);
         window.sheet().setCurrentIndex(page);
         int ssidReads = driver->requestsWithCode(VAR_GET_SSID);
@@ -118,6 +119,60 @@ private Q_SLOTS:
         QCOMPARE(driver->requestsWithCode(VAR_GET_SSID) > ssidReads, generalRead);
         QCOMPARE(driver->requestsWithCode(VAR_VERSIONS) > versionReads, aboutRead);
         QVERIFY(!harness.app().m_refreshPending);
+    }
+
+    // Pages out of sight ask the adapter nothing; shown again, they catch up at once with the
+    // refresh they missed.
+    void pagesOutOfSightWaitForTheWindowToShow_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<uint32_t>("code");
+        QTest::newRow("hidden to the tray, General, plain")
+            << false << int(CPelmoraDlg::kGeneralPage) << false << uint32_t(VAR_GET_SSID);
+        QTest::newRow("minimised, About, full")
+            << true << int(CPelmoraDlg::kAboutPage) << true << uint32_t(VAR_VERSIONS);
+    }
+
+    void pagesOutOfSightWaitForTheWindowToShow() {
+        QFETCH(bool, minimised);
+        QFETCH(int, page);
+        QFETCH(bool, full);
+        QFETCH(uint32_t, code);
+        GuiHarness harness;
+        auto driver = harness.plugFakeAdapter();
+        guitest::scriptAssociation(*driver, guitest::ScriptedAssociation{});
+        QVERIFY(harness.app().Start());
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.sheet().setCurrentIndex(page);
+        if (minimised) {
+            window.setWindowState(Qt::WindowMinimized);
+        } else {
+            window.hide();
+        }
+        int reads = driver->requestsWithCode(code);
+
+        window.RefreshPages(full);
+        window.RefreshPages(false);
+        QCOMPARE(driver->requestsWithCode(code), reads);
+
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        QTRY_VERIFY(driver->requestsWithCode(code) > reads);
+    }
+
+    // Its mnemonic ends the window at once, without the pressed look's delay first.
+    void closeMnemonicClosesAtOnce() {
+        GuiHarness harness;
+        harness.app().Start();
+        CPelmoraDlg window(harness.app(), QStringLiteral("Tarvelo Utility"));
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(finished.count(), 1);
     }
 
     void tickWhileTheMainSectionIsHeldDoesNothing() {

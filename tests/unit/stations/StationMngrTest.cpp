@@ -333,4 +333,48 @@ TEST_F(StationMngrTest, ExitWritesTheAssociatedStationsKey) {
     EXPECT_EQ(std::get<std::string>(*stored), "Harbour;6");
 }
 
+// The close waits on a commit of the store only when the key changed.
+struct KeyAtExitCase {
+    const char* name;
+    std::optional<std::string> stored;
+    bool written;
+};
+
+void PrintTo(const KeyAtExitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StationKeyAtExit : public ::testing::TestWithParam<KeyAtExitCase> {};
+
+TEST_P(StationKeyAtExit, IsWrittenOnlyWhenTheStoreHoldsAnotherOrNone) {
+    const KeyAtExitCase& c = GetParam();
+    ModelTestWorld world;
+    if (c.stored) {
+        world.store.writeString("", CStationMngr::kConnectedStationEntry, *c.stored);
+    }
+    ASSERT_TRUE(world.app.Start());
+    world.driver.answer(VAR_GET_BSSID, Answer::replying(bssid(mac(6))));
+    world.driver.answer(VAR_GET_CHANNEL, Answer::replying(channel(6)));
+    world.driver.answer(
+        VAR_SCAN_LIST,
+        Answer::replying(ScanTableWriter().accessPoint(entry("Harbour", 6, -60, 6)).reply()));
+    world.app.Stations()->RefreshStations();
+    int writes = world.store.writes();
+
+    world.app.Exit();
+
+    EXPECT_EQ(world.store.writes() > writes, c.written);
+    auto stored = world.store.stored("", CStationMngr::kConnectedStationEntry);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(std::get<std::string>(*stored), "Harbour;6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StationKeyAtExit,
+    ::testing::Values(KeyAtExitCase{"Absent", std::nullopt, true},
+                      KeyAtExitCase{"Another", std::string("Quayside;3"), true},
+                      KeyAtExitCase{"Empty", std::string(), true},
+                      KeyAtExitCase{"TheSame", std::string("Harbour;6"), false}),
+    [](const ::testing::TestParamInfo<KeyAtExitCase>& testCase) { return testCase.param.name; });
+
 }  // namespace
