@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "GuiResources.h"
+#include "HiddenNetworkPrompt.h"
 #include "MainAbout.h"
 #include "MainGen.h"
 #include "MainProfile.h"
@@ -285,6 +286,7 @@ void CPelmoraDlg::addTrayMenu() {
     TrayMenu::WindowActions actions;
     actions.open = [this] { restoreFromTray(); };
     actions.viewSite = [this] { OnViewSite(); };
+    actions.connectHidden = [this] { HiddenNetworkPrompt::Run(m_app, this); };
     actions.preferences = [this] { OnPreferences(); };
     // As "&Close": the program ends.
     actions.quit = [this] { reject(); };
