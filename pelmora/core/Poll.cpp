@@ -41,9 +41,8 @@ CProfile* nextConnectableProfile(CProfileMngr& profiles, const CStationMngr& sta
             return nullptr;
         }
         const CStation* heard = stations.Strongest(profile->NetName);
-        bool cannotJoin =
-            heard != nullptr &&
-            (heard->UsesWpa() || (heard->JoinsWithWpa() && !profile->JoinsWithWpa()));
+        bool cannotJoin = heard != nullptr &&
+                          (heard->UsesWpa() || (heard->JoinsWithWpa() && !profile->JoinsWithWpa()));
         if (!cannotJoin) {
             return profile;
         }
