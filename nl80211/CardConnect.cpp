@@ -26,8 +26,9 @@ namespace wep = varlayout::wepkey;
 bool CardConnect::belongsToConnect(VarCode code) {
     // The variables the program sets to make one connect; any other ends the gathering.
     static constexpr VarCode kConnectVariables[] = {
-        VarCode::SetNetworkMode, VarCode::SetConnectOption, VarCode::SetSsid,
-        VarCode::SetChannel,     VarCode::SetSecurity,      VarCode::WepKey};
+        VarCode::SetNetworkMode,  VarCode::SetConnectOption, VarCode::SetSsid,
+        VarCode::SetChannel,      VarCode::SetSecurity,      VarCode::WepKey,
+        VarCode::SetJoinSecurity, VarCode::SetPassphrase};
     return std::find(std::begin(kConnectVariables), std::end(kConnectVariables), code) !=
            std::end(kConnectVariables);
 }
@@ -83,6 +84,21 @@ OidStatus CardConnect::setSecurity(const uint8_t* record) {
     }
     connect_.setSecurity(security);
     return carryOut(false);
+}
+
+OidStatus CardConnect::setJoinSecurity(const uint8_t* record) {
+    if (platform::loadLe32(record + varlayout::joinsecurity::kKind) ==
+        varlayout::joinsecurity::kLegacy) {
+        return OidStatus::Accepted;
+    }
+    return setPassphrase();
+}
+
+OidStatus CardConnect::setPassphrase() {
+    notices_.sayOnce("wpa",
+                     "WPA networks need a supplicant (wpa_supplicant or iwd); "
+                     "only open and WEP networks are joined from here");
+    return OidStatus::InvalidValue;
 }
 
 OidStatus CardConnect::setWepKey(const uint8_t* record) {

@@ -35,6 +35,9 @@ public:
     contract::OidStatus setChannel(const uint8_t* record);
     contract::OidStatus setSecurity(const uint8_t* record);
     contract::OidStatus setWepKey(const uint8_t* record);
+    // WPA2 and WPA3 Personal need a supplicant: a WPA kind and any passphrase are refused.
+    contract::OidStatus setJoinSecurity(const uint8_t* record);
+    contract::OidStatus setPassphrase();
     contract::OidStatus queryWepKey(uint8_t* record) const;
 
 private:

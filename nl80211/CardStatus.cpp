@@ -154,6 +154,12 @@ OidStatus CardStatus::queryLinkState(uint8_t* record) {
     return sim::answerLinkState(record, card_.ownCell(interface_.ifindex).has_value());
 }
 
+OidStatus CardStatus::queryAssociationOutcome(uint8_t* record) {
+    namespace outcome = varlayout::assocoutcome;
+    bool inCell = card_.ownCell(interface_.ifindex).has_value();
+    return answerU32(record, inCell ? outcome::kAssociated : outcome::kNone);
+}
+
 OidStatus CardStatus::queryRegulatory(uint8_t* record) {
     auto country = card_.country();
     auto domain = country ? CountryDomain::domainOf(*country) : std::nullopt;

@@ -30,6 +30,8 @@ public:
     contract::OidStatus querySecurity(uint8_t* record);
     contract::OidStatus querySnr(uint8_t* record);
     contract::OidStatus queryLinkState(uint8_t* record);
+    // Associated while the card is in a cell; otherwise no outcome is known.
+    contract::OidStatus queryAssociationOutcome(uint8_t* record);
     contract::OidStatus queryRegulatory(uint8_t* record);
 
 private:

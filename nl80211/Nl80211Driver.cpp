@@ -51,6 +51,10 @@ bool Nl80211Driver::handleOidRequest(uint8_t* oidRequest) {
             connect_.finishPending();
         }
         status = dispatch(*code, oidRequest);
+        if (*code == VarCode::SetPassphrase) {
+            // Refused or not, the reply carries no passphrase back.
+            sim::clearValue(oidRequest);
+        }
     }
     platform::storeLe32(oidRequest + varlayout::kStatus, static_cast<uint32_t>(status));
     return true;
@@ -106,6 +110,12 @@ const Nl80211Driver::Handling* Nl80211Driver::handlingOf(VarCode code) {
         {VarCode::ModemRegisterWrite, always, nullptr, nullptr},
         {VarCode::EepromWrite, always, nullptr, nullptr},
         {VarCode::ModemMessage, always, nullptr, nullptr},
+        {VarCode::SetJoinSecurity, always, nullptr,
+         [](D& d, R r) { return d.connect_.setJoinSecurity(r); }},
+        {VarCode::SetPassphrase, always, nullptr,
+         [](D& d, R) { return d.connect_.setPassphrase(); }},
+        {VarCode::GetAssociationOutcome, never,
+         [](D& d, R r) { return d.status_.queryAssociationOutcome(r); }, nullptr},
     };
     for (const Handling& handling : kTable) {
         if (handling.code == code) {

@@ -1,5 +1,8 @@
 #include "Association.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace sim {
 namespace {
 
@@ -7,6 +10,20 @@ constexpr uint8_t kLocallyAdministered = 0x02;
 constexpr uint8_t kGroupBit = 0x01;
 // The cell's address differs from the adapter's own in its last byte as well.
 constexpr uint8_t kOwnCellLastByteFlip = 0xFF;
+
+// A 64-digit key is hexadecimal, whose case does not matter; a passphrase's does.
+bool sameSecret(const std::string& ours, const std::string& theirs) {
+    if (ours.size() != theirs.size()) {
+        return false;
+    }
+    if (ours.size() != varlayout::passphrase::kHexKeyLength) {
+        return ours == theirs;
+    }
+    return std::equal(ours.begin(), ours.end(), theirs.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
 
 }  // namespace
 
@@ -17,24 +34,39 @@ Association::Association(const TimingSpec& timing, const MacAddress& ownMac, int
 
 void Association::reconfigure(SimTime now) {
     link_ = LinkState{};
+    outcome_ = JoinOutcome::None;
     phase_ = Phase::Joining;
     joinAt_ = now + timing_.associationDelay;
 }
 
 void Association::disconnect() {
     link_ = LinkState{};
+    outcome_ = JoinOutcome::None;
     phase_ = Phase::Idle;
 }
 
 void Association::reset(int defaultChannel) {
+    config_.forgetWpa();
     config_ = LinkConfig{};
     config_.channel = defaultChannel;
     disconnect();
 }
 
+bool Association::kindMatches(const CellSpec& cell) const {
+    if (cell.wpa == WpaKind::None || config_.joinKind == WpaKind::None) {
+        return cell.wpa == config_.joinKind && cell.security == config_.security;
+    }
+    // A WPA3-only cell takes no WPA2 join, a WPA2-only cell no WPA3 one.
+    return cell.wpa == WpaKind::Wpa2Wpa3 || config_.joinKind == WpaKind::Wpa2Wpa3 ||
+           cell.wpa == config_.joinKind;
+}
+
 bool Association::securityMatches(const CellSpec& cell) const {
-    if (cell.security != config_.security) {
+    if (!kindMatches(cell)) {
         return false;
+    }
+    if (cell.wpa != WpaKind::None) {
+        return sameSecret(config_.passphrase, cell.passphrase);
     }
     bool cellHasKeys = false;
     for (const auto& key : cell.keys) {
@@ -70,6 +102,26 @@ std::optional<size_t> Association::chooseCell(SimTime now, const RadioWorld& wor
         }
     }
     return best;
+}
+
+JoinOutcome Association::failureOf(SimTime now, const RadioWorld& world,
+                                   const RegulatoryDomain& domain, int sensitivityDbm) const {
+    bool wantAdHoc = config_.mode == NetworkMode::AdHoc;
+    bool heard = false;
+    bool kindOffered = false;
+    for (size_t i = 0; i < world.cellCount(); ++i) {
+        const CellSpec& cell = world.cell(i);
+        if (cell.adHoc != wantAdHoc || cell.ssid != config_.ssid ||
+            !world.audible(i, now, domain, sensitivityDbm)) {
+            continue;
+        }
+        heard = true;
+        kindOffered = kindOffered || kindMatches(cell);
+    }
+    if (!heard) {
+        return JoinOutcome::NotHeard;
+    }
+    return kindOffered ? JoinOutcome::WrongKey : JoinOutcome::Refused;
 }
 
 void Association::startOwnCell() {
@@ -116,8 +168,10 @@ std::vector<LinkEvent> Association::update(SimTime now, const RadioWorld& world,
     if (phase_ == Phase::Joining && now >= joinAt_) {
         if (join(joinAt_, world, domain, sensitivityDbm)) {
             phase_ = Phase::Associated;
+            outcome_ = JoinOutcome::Associated;
             events.push_back(LinkEvent::Associated);
         } else {
+            outcome_ = failureOf(joinAt_, world, domain, sensitivityDbm);
             joinAt_ += timing_.retryInterval;
             if (joinAt_ < now) {
                 joinAt_ = now + timing_.retryInterval;

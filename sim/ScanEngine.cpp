@@ -8,8 +8,18 @@ namespace {
 
 using contract::SecurityKind;
 
-// TKIP cells are WPA networks, which a scan must not pass off as WEP.
-SecurityKind securityKindOf(Security security) {
+// TKIP cells are WPA networks, which a scan must not pass off as WEP. A cell that takes WPA2 and
+// WPA3 reports WPA2, the kind every WPA2 reader joins it with.
+SecurityKind securityKindOf(Security security, WpaKind wpa) {
+    switch (wpa) {
+        case WpaKind::None:
+            break;
+        case WpaKind::Wpa2:
+        case WpaKind::Wpa2Wpa3:
+            return SecurityKind::Wpa2;
+        case WpaKind::Wpa3:
+            return SecurityKind::Wpa3;
+    }
     switch (security) {
         case Security::None:
             return SecurityKind::Open;
@@ -68,11 +78,12 @@ bool ScanEngine::update(SimTime now, const RadioWorld& world, const RegulatoryDo
 void ScanEngine::hear(const CellSpec& cell, int signalDbm) {
     contract::ScanEntry entry;
     entry.bssid = cell.bssid;
-    entry.ssid = cell.ssid;
+    // A hidden cell's beacons carry no name; it is still joined by it.
+    entry.ssid = cell.hidden ? std::string() : cell.ssid;
     entry.phyType = static_cast<uint32_t>(cell.phy);
     entry.channel = static_cast<uint8_t>(cell.channel);
-    entry.privacy = cell.security != Security::None;
-    entry.security = securityKindOf(cell.security);
+    entry.privacy = cell.security != Security::None || cell.wpa != WpaKind::None;
+    entry.security = securityKindOf(cell.security, cell.wpa);
     entry.signalDbm = signalDbm;
     auto& block = cell.adHoc ? adHoc_ : infrastructure_;
     block.push_back(std::move(entry));

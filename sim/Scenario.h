@@ -26,6 +26,14 @@ enum class Security : uint32_t {
     Wep = varlayout::security::kWep,
     Tkip = varlayout::security::kTkip,
 };
+// The WPA kind a cell offers, and the one the adapter is told to join with; None leaves it to
+// Security (none, WEP, TKIP).
+enum class WpaKind : uint32_t {
+    None = varlayout::joinsecurity::kLegacy,
+    Wpa2 = varlayout::joinsecurity::kWpa2Personal,
+    Wpa3 = varlayout::joinsecurity::kWpa3Personal,
+    Wpa2Wpa3 = varlayout::joinsecurity::kWpa2Wpa3Personal,
+};
 enum class PowerSave : uint32_t {
     MaxPerformance = varlayout::powersave::kMaxPerformance,
     GoodPerformance = varlayout::powersave::kGoodPerformance,
@@ -62,6 +70,9 @@ struct CellSpec {
     bool adHoc = false;
     Security security = Security::None;
     WepKeySet keys;
+    WpaKind wpa = WpaKind::None;
+    std::string passphrase;  // of a WPA cell
+    bool hidden = false;     // its scan entry carries an empty SSID
     int signalDbm = -60;
     double driftDb = 2.0;  // the signal wanders this far either side
     bool present = true;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "ControlCommand.h"
+#include "contract/Passphrase.h"
 
 namespace sim {
 
@@ -180,7 +183,7 @@ void ScenarioReader::readCells(const Field& field) {
 CellSpec ScenarioReader::readCell(const Field& field) {
     ObjectReader reader(field.value, field.pointer,
                         {"id", "ssid", "bssid", "channel", "phy", "mode", "security", "keys",
-                         "signalDbm", "driftDb", "present"});
+                         "passphrase", "hidden", "signalDbm", "driftDb", "present"});
     CellSpec cell;
     Field ssid = reader.required("ssid");
     cell.ssid = readText(ssid);
@@ -210,9 +213,18 @@ CellSpec ScenarioReader::readCell(const Field& field) {
         cell.adHoc = readChoice<bool>(*mode, {{"infrastructure", false}, {"adhoc", true}});
     }
     if (auto security = reader.optional("security")) {
-        cell.security = readChoice<Security>(
-            *security,
-            {{"none", Security::None}, {"wep", Security::Wep}, {"tkip", Security::Tkip}});
+        using Kind = std::pair<Security, WpaKind>;
+        std::tie(cell.security, cell.wpa) =
+            readChoice<Kind>(*security, {{"none", {Security::None, WpaKind::None}},
+                                         {"wep", {Security::Wep, WpaKind::None}},
+                                         {"tkip", {Security::Tkip, WpaKind::None}},
+                                         {"wpa2", {Security::None, WpaKind::Wpa2}},
+                                         {"wpa3", {Security::None, WpaKind::Wpa3}},
+                                         {"wpa2/wpa3", {Security::None, WpaKind::Wpa2Wpa3}}});
+    }
+    readPassphrase(reader, field, cell);
+    if (auto hidden = reader.optional("hidden")) {
+        cell.hidden = readBool(*hidden);
     }
     if (auto keys = reader.optional("keys")) {
         readKeys(*keys, cell.keys);
@@ -221,6 +233,9 @@ CellSpec ScenarioReader::readCell(const Field& field) {
                               [](const auto& k) { return k.has_value(); });
     if (cell.security == Security::Wep && !anyKey) {
         refuse(field.pointer, "a WEP cell needs at least one key");
+    }
+    if (cell.wpa != WpaKind::None && anyKey) {
+        refuse(field.pointer, "a WPA cell has a passphrase, not keys");
     }
     if (cell.security == Security::None && anyKey) {
         refuse(field.pointer, "a cell without security has no keys");
@@ -233,6 +248,25 @@ CellSpec ScenarioReader::readCell(const Field& field) {
         cell.present = readBool(*present);
     }
     return cell;
+}
+
+void ScenarioReader::readPassphrase(const scenario::ObjectReader& reader, const Field& field,
+                                    CellSpec& cell) {
+    auto passphrase = reader.optional("passphrase");
+    if (cell.wpa == WpaKind::None) {
+        if (passphrase) {
+            refuse(passphrase->pointer, "only a WPA cell has a passphrase");
+        }
+        return;
+    }
+    if (!passphrase) {
+        refuse(field.pointer, "a WPA cell needs a passphrase");
+    }
+    cell.passphrase = readText(*passphrase);
+    if (!contract::passphraseIsValid(cell.passphrase)) {
+        refuse(passphrase->pointer,
+               "a passphrase is 8 to 63 printable ASCII characters or 64 hexadecimal digits");
+    }
 }
 
 void ScenarioReader::readKeys(const Field& field, WepKeySet& keys) {

@@ -23,6 +23,8 @@ private:
     void readCells(const Field& field);
     CellSpec readCell(const Field& field);
     void readKeys(const Field& field, WepKeySet& keys);
+    // A WPA cell's passphrase, which it must have; any other cell must have none.
+    void readPassphrase(const scenario::ObjectReader& reader, const Field& field, CellSpec& cell);
     void readTraffic(const Field& field);
     void readTrace(const Field& field);
     void readModules(const Field& field);

@@ -202,6 +202,10 @@ std::string SimulatedAdapter::describe() {
                        {"channel", config.channel},
                        {"security", static_cast<uint32_t>(config.security)},
                        {"activeKey", config.activeKey ? static_cast<int>(*config.activeKey) : -1},
+                       // Whether a passphrase is held, never the passphrase.
+                       {"joinSecurity", static_cast<uint32_t>(config.joinKind)},
+                       {"passphraseSet", !config.passphrase.empty()},
+                       {"outcome", static_cast<uint32_t>(association_.outcome())},
                        {"joining", association_.trying()}};
     state["scan"] = {{"scanning", scan_.scanning()},
                      {"infrastructure", scan_.infrastructure().size()},

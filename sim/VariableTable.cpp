@@ -4,10 +4,14 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "RecordValues.h"
+#include "contract/Passphrase.h"
 #include "contract/ScanTable.h"
 #include "platform/LittleEndian.h"
+#include "platform/SecretMemory.h"
 
 namespace sim {
 
@@ -58,6 +62,9 @@ const VariableTable::Entry VariableTable::kEntries[] = {
     {VarCode::EepromWrite, &VariableTable::writeEeprom},
     {VarCode::ModemMessage, &VariableTable::modemMessage},
     {VarCode::RegulatoryDomain, &VariableTable::regulatoryDomain},
+    {VarCode::SetJoinSecurity, &VariableTable::setJoinSecurity},
+    {VarCode::SetPassphrase, &VariableTable::setPassphrase},
+    {VarCode::GetAssociationOutcome, &VariableTable::queryAssociationOutcome},
 };
 
 OidStatus VariableTable::handle(uint8_t* record, SimTime now) {
@@ -287,7 +294,9 @@ OidStatus VariableTable::setSecurity(uint8_t* record, SimTime now) {
     if (!security) {
         return OidStatus::InvalidValue;
     }
-    parts_.association.editConfig().security = static_cast<Security>(*security);
+    LinkConfig& config = parts_.association.editConfig();
+    config.security = static_cast<Security>(*security);
+    config.forgetWpa();
     parts_.association.reconfigure(now);
     return OidStatus::Accepted;
 }
@@ -299,6 +308,34 @@ OidStatus VariableTable::regulatoryDomain(uint8_t* record, SimTime) {
         return OidStatus::Accepted;
     }
     return answerU32(record, parts_.settings.domain.value());
+}
+
+OidStatus VariableTable::setJoinSecurity(uint8_t* record, SimTime now) {
+    auto kind = u32AtMost(record, varlayout::joinsecurity::kMaxKind);
+    if (!kind) {
+        return OidStatus::InvalidValue;
+    }
+    parts_.association.editConfig().joinKind = static_cast<WpaKind>(*kind);
+    parts_.association.reconfigure(now);
+    return OidStatus::Accepted;
+}
+
+OidStatus VariableTable::setPassphrase(uint8_t* record, SimTime now) {
+    std::string_view given;
+    bool valid = contract::passphraseOfRecord(
+        std::span<const uint8_t>(record, varlayout::kRecordSize), given);
+    if (valid) {
+        std::string& passphrase = parts_.association.editConfig().passphrase;
+        platform::wipeSecret(passphrase);
+        passphrase.assign(given);
+        parts_.association.reconfigure(now);
+    }
+    clearValue(record);
+    return valid ? OidStatus::Accepted : OidStatus::InvalidValue;
+}
+
+OidStatus VariableTable::queryAssociationOutcome(uint8_t* record, SimTime) {
+    return answerU32(record, static_cast<uint32_t>(parts_.association.outcome()));
 }
 
 OidStatus VariableTable::resetCounters(uint8_t*, SimTime) {

@@ -9,6 +9,7 @@
 //     length 13 and kind 2; anything else is a query (a query's own answer gives the length in
 //     hexadecimal digits, 10 or 26, so sending it back queries again);
 //   0x891 regulatory domain: a set when the value is a known domain code, else a query.
+// The passphrase (0xA20) is only ever set, and its reply carries the value area zeroed.
 #include <cstdint>
 #include <functional>
 
@@ -87,6 +88,9 @@ private:
     contract::OidStatus writeEeprom(uint8_t* record, SimTime now);
     contract::OidStatus modemMessage(uint8_t* record, SimTime now);
     contract::OidStatus regulatoryDomain(uint8_t* record, SimTime now);
+    contract::OidStatus setJoinSecurity(uint8_t* record, SimTime now);
+    contract::OidStatus setPassphrase(uint8_t* record, SimTime now);
+    contract::OidStatus queryAssociationOutcome(uint8_t* record, SimTime now);
 
     AdapterParts parts_;
     Notify notify_;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CommVarList.h"
+#include "JoinOutcome.h"
 #include "ProfileMngr.h"
 #include "ProfileStoreBatch.h"
 #include "RecordFields.h"
@@ -131,7 +132,8 @@ std::string CliSession::AssociationFailure(const std::string& netName) {
     return "the adapter reports no link with " + platform::printableText(netName);
 }
 
-bool CliSession::WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit) {
+bool CliSession::WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit,
+                                    bool untilRefused) {
     auto deadline = Clock::now() + limit;
     for (;;) {
         if (m_app->IsLinkUp() && CurrentNetName() == netName) {
@@ -139,6 +141,12 @@ bool CliSession::WaitForAssociation(const std::string& netName, std::chrono::mil
         }
         if (Clock::now() >= deadline) {
             return false;
+        }
+        if (untilRefused) {
+            JoinOutcome outcome = CJoinOutcome::Query(m_app->Link());
+            if (outcome == JoinOutcome::WrongKey || outcome == JoinOutcome::Refused) {
+                return false;
+            }
         }
         std::this_thread::sleep_for(kLinkPollPeriod);
     }

@@ -53,7 +53,10 @@ public:
     // Starts a scan and waits for its end.
     ScanOutcome Scan(std::chrono::seconds limit, bool progress);
     // True once the adapter reports the link up with this network name.
-    bool WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit);
+    // With `untilRefused`, gives up as soon as the adapter tells that the try failed for good:
+    // the passphrase was not accepted or the access point refused the security asked for.
+    bool WaitForAssociation(const std::string& netName, std::chrono::milliseconds limit,
+                            bool untilRefused = false);
     // Refreshes the stations; when the adapter is associated with none of them, scans once so
     // that the pages find its signal.
     void FindConnectedStation();

@@ -10,8 +10,10 @@
 #include "Profile.h"
 #include "ProfileEditCheck.h"
 #include "ProfileFields.h"
+#include "ProfileSecurity.h"
 #include "ProfilesShow.h"
 #include "Station.h"
+#include "platform/SecretMemory.h"
 
 namespace cli {
 
@@ -67,6 +69,24 @@ ProfileGeneralEdit generalEdit(const CProfile& profile, const CliArgs& options) 
     return general;
 }
 
+void readPassphraseOptions(const CliArgs& options, FILE* in, ProfileSecurityEdit& security) {
+    auto file = options.value("passphrase-file");
+    if (file) {
+        if (security.wpaSecurity == ProfileFields::kWpaNone) {
+            throw UsageError("--passphrase-file goes with --security wpa2, wpa3 or wpa2/wpa3");
+        }
+        std::string text = readPassphraseOption(*file, in);
+        platform::wipeSecret(security.passphrase);
+        security.passphrase = text;
+        platform::wipeSecret(text);
+    }
+    if (security.wpaSecurity != ProfileFields::kWpaNone && security.passphrase.empty()) {
+        throw UsageError(
+            "a WPA profile needs its passphrase: give --passphrase-file FILE "
+            "(- for standard input)");
+    }
+}
+
 ProfileSecurityEdit securityEdit(const CProfile& profile, const CliArgs& options, FILE* in,
                                  bool& keyComplete) {
     ProfileSecurityEdit security;
@@ -74,9 +94,14 @@ ProfileSecurityEdit securityEdit(const CProfile& profile, const CliArgs& options
     security.activeKey = profile.ActiveSecKey;
     security.keys = profile.SecKey;
     security.keyLengths = profile.SecKeyLen;
+    security.wpaSecurity = profile.WpaSecurity;
+    security.passphrase = profile.Passphrase;
     if (auto type = options.value("security")) {
-        security.secType = optionValue(ProfileSecurityWords, *type, "--security");
+        auto kind =
+            static_cast<ProfileSecurity>(optionValue(ProfileSecurityWords, *type, "--security"));
+        SplitSecurity(kind, security.secType, security.wpaSecurity);
     }
+    readPassphraseOptions(options, in, security);
     if (auto key = readKeyOptions(options.intValue("key-index", 1, kKeyCount),
                                   options.value("wep-key-file"), in, keyComplete)) {
         auto index = static_cast<size_t>(key->index);

@@ -21,7 +21,8 @@ const std::set<std::string> kOperations = {"list",      "show", "add",  "edit", 
 
 const std::set<std::string> kSettingOptions = {
     "name",       "ssid",     "mode",      "phy",          "channel",
-    "power-save", "security", "key-index", "wep-key-file", "auto"};
+    "power-save", "security", "key-index", "wep-key-file", "passphrase-file",
+    "auto"};
 
 int noProfile(const std::string& name, FILE* err) {
     std::fprintf(err, "tarvelo: no profile named %s\n", platform::printableText(name).c_str());

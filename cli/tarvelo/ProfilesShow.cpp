@@ -11,6 +11,7 @@
 #include "Output.h"
 #include "ProfileFields.h"
 #include "ProfileMngr.h"
+#include "ProfileSecurity.h"
 #include "Station.h"
 #include "VarFormatters.h"
 #include "platform/PrintableText.h"
@@ -28,7 +29,19 @@ constexpr const char* kHiddenKey = "**********";
 constexpr const char* kPhyJsonPrefix = "802.11";
 
 std::string securityText(const CProfile& profile) {
+    if (profile.JoinsWithWpa()) {
+        return std::string(ProfileSecurityNames[static_cast<size_t>(SecurityOf(profile))]);
+    }
     return profile.SecType != 0 ? "WEP" : "None";
+}
+
+// The word of --security for a WPA profile; as before for the others.
+json securityJson(const CProfile& profile) {
+    if (profile.JoinsWithWpa()) {
+        auto word = WordOf(ProfileSecurityWords, static_cast<int>(SecurityOf(profile)));
+        return word ? json(std::string(*word)) : json(nullptr);
+    }
+    return optionalJson(securityName(profile.SecType));
 }
 
 // The page's order: the members by priority, then the others.
@@ -60,7 +73,7 @@ json listJson(const std::vector<const CProfile*>& ordered) {
         rows.push_back({{"name", profile->ProfName},
                         {"ssid", profile->NetName},
                         {"mode", modeName(profile->NetMode)},
-                        {"security", optionalJson(securityName(profile->SecType))},
+                        {"security", securityJson(*profile)},
                         {"autoSelect", profile->AutoSelect},
                         {"priority", priorityJson(*profile)},
                         {"text", {{"security", securityText(*profile)}}}});
@@ -127,7 +140,7 @@ json profileJson(const CProfile& profile, bool showKeys) {
         {"phy", profilePhyText(profile.PhyType)},
         {"security", securityText(profile)},
     };
-    return {
+    json shown = {
         {"schema", kJsonSchema},
         {"name", profile.ProfName},
         {"ssid", profile.NetName},
@@ -136,15 +149,20 @@ json profileJson(const CProfile& profile, bool showKeys) {
         {"phy", optionalJson(phyJsonName(profile.PhyType))},
         {"channel", channel},
         {"frequencyMHz", ChannelFrequencyMhz(channel)},
-        {"security", optionalJson(securityName(profile.SecType))},
+        {"security", securityJson(profile)},
         {"activeKey", profile.ActiveSecKey >= 0 && profile.ActiveSecKey < kKeyCount
                           ? json(profile.ActiveSecKey + 1)
                           : json(nullptr)},
         {"keys", keysJson(profile, showKeys)},
+        {"passphraseSet", !profile.Passphrase.empty()},
         {"autoSelect", profile.AutoSelect},
         {"priority", priorityJson(profile)},
         {"text", texts},
     };
+    if (showKeys) {
+        shown["passphrase"] = profile.Passphrase;
+    }
+    return shown;
 }
 
 void printKeys(const CProfile& profile, bool showKeys, FILE* out) {
@@ -170,6 +188,12 @@ void printProfile(const CProfile& profile, const json& shown, bool showKeys, FIL
     std::fprintf(out, "Channel: %d\n", shown["channel"].get<int>());
     std::fprintf(out, "Security: %s\n", securityText(profile).c_str());
     printKeys(profile, showKeys, out);
+    if (profile.JoinsWithWpa()) {
+        std::string text = profile.Passphrase.empty() ? "(none)"
+                           : showKeys                 ? platform::printableText(profile.Passphrase)
+                                                      : kHiddenKey;
+        std::fprintf(out, "Passphrase: %s\n", text.c_str());
+    }
     if (profile.AutoSelect) {
         std::fprintf(out, "Auto-Selection: member, priority %d\n", profile.Priority);
     } else {

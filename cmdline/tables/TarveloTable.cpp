@@ -92,18 +92,22 @@ CommandDef connectCommand() {
         .name = "connect",
         .summary = "connect to a network or with a profile",
         .synopsis = {"--ssid NAME [--key-index N --wep-key-file FILE] [--timeout S]",
+                     "--ssid NAME [--hidden] [--passphrase-file FILE] [--timeout S]",
                      "--profile NAME [--timeout S]"},
         .description =
             "--ssid scans and connects to the strongest station of the network NAME, as the\n"
             "Available Networks window's Connect does: the network's profile is replaced by\n"
             "one made from the station, keeping its place in the automatic selection. A WEP\n"
-            "network needs its key (--key-index and --wep-key-file). A network the scan\n"
-            "reports as WPA, WPA2 or WPA3 is refused with exit status 1: profiles hold WEP\n"
-            "keys only.\n"
+            "network needs its key (--key-index and --wep-key-file), a WPA2 or WPA3 network\n"
+            "its passphrase (--passphrase-file); without it the exit status is 2. A network\n"
+            "the scan reports as WPA (TKIP) is refused with exit status 1. --hidden joins a\n"
+            "network the scan does not list, by its name: open, or WPA2/WPA3 with\n"
+            "--passphrase-file.\n"
             "--profile connects with the profile NAME, as the Profiles page's Connect does.\n"
             "Then waits at most S seconds for the adapter to associate. When it does not (a\n"
             "wrong key, a network out of reach), --ssid puts the profiles back as they were\n"
-            "and the exit status is 1. Works while pelmora runs, which shows the new profile.\n"
+            "and the exit status is 1, with the reason the adapter gives (\"The passphrase for\n"
+            "NAME was not accepted\"). Works while pelmora runs, which shows the new profile.\n"
             "A connect ends the pause of the automatic selection that 'tarvelo disconnect'\n"
             "began.\n",
         .options = {{.name = "ssid", .valueName = "NAME", .help = "the network to connect to"},
@@ -116,6 +120,13 @@ CommandDef connectCommand() {
                      .valueName = "FILE",
                      .help = "a file holding the 10 or 26 hexadecimal digits of the key,\n"
                              "or - for standard input"},
+                    {.name = "passphrase-file",
+                     .valueName = "FILE",
+                     .help = "a file holding the passphrase of a WPA2 or WPA3 network, one\n"
+                             "line, or - for standard input (a terminal is asked without echo)"},
+                    {.name = "hidden",
+                     .help = "the network is hidden: join it by name without looking for it\n"
+                             "in the scan"},
                     {.name = "timeout",
                      .valueName = "S",
                      .help = "wait at most S seconds for the association, 1 to 3600\n"
@@ -176,12 +187,15 @@ CommandDef profilesCommand() {
             "\n"
             "A name has 1 to 19 characters, a network name 1 to 32 characters that take at most\n"
             "32 bytes in UTF-8 (the adapter's limit). The channel of an ad hoc network must be\n"
-            "one the adapter's regulatory domain allows. Keys are never shown unless\n"
+            "one the adapter's regulatory domain allows. A WPA2, WPA3 or WPA2/WPA3 profile\n"
+            "needs its passphrase (8 to 63 printable ASCII characters, or 64 hexadecimal\n"
+            "digits), read from --passphrase-file, never from the command line. Keys and\n"
+            "passphrases are never shown unless\n"
             "--show-keys is given. A change works while pelmora runs too: it is made on the\n"
             "profiles as stored at that moment, and pelmora shows it within a second.\n",
         .options = {{.name = "json",
                      .help = "print the list or the profile as JSON (schema 1, docs/json.md)"},
-                    {.name = "show-keys", .help = "show the WEP keys"},
+                    {.name = "show-keys", .help = "show the WEP keys and the passphrase"},
                     {.name = "name", .valueName = "NAME", .help = "the profile's name"},
                     {.name = "ssid", .valueName = "SSID", .help = "the network name"},
                     {.name = "mode",
@@ -211,6 +225,10 @@ CommandDef profilesCommand() {
                     {.name = "wep-key-file",
                      .valueName = "FILE",
                      .help = "the 10 or 26 hexadecimal digits of the key (- for standard input)"},
+                    {.name = "passphrase-file",
+                     .valueName = "FILE",
+                     .help = "the passphrase of a WPA profile, one line (- for standard input;\n"
+                             "a terminal is asked without echo)"},
                     {.name = "auto",
                      .valueName = "on|off",
                      .help = "membership of the automatic selection",

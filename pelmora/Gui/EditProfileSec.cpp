@@ -1,5 +1,6 @@
 #include "EditProfileSec.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 #include "ProfileActions.h"
 #include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
+#include "ProfileSecurity.h"
 
 namespace {
 
@@ -50,8 +52,10 @@ void CEditProfileSec::OnInitDialog() {
         return;
     }
     // A stored type or length the lists lack shows no selection and is kept as stored.
-    m_ui.secTypeCombo->setCurrentIndex(
-        profile->SecType == kSecurityNone || profile->SecType == 1 ? profile->SecType : -1);
+    bool listed =
+        profile->JoinsWithWpa() || profile->SecType == kSecurityNone || profile->SecType == 1;
+    m_ui.secTypeCombo->setCurrentIndex(listed ? static_cast<int>(SecurityOf(*profile)) : -1);
+    m_ui.passphraseEdit->setText(QString::fromStdString(profile->Passphrase));
     m_ui.use8021xCheck->setChecked(profile->Use802_1);
     OnSecTypeChange();
     for (int i = 0; i < kKeyCount; ++i) {
@@ -66,8 +70,16 @@ void CEditProfileSec::OnInitDialog() {
     }
     // Asked for a key alone, the user types it first.
     if (m_sheet.General() == nullptr) {
-        m_ui.key1Edit->setFocus();
+        if (profile->JoinsWithWpa()) {
+            m_ui.passphraseEdit->setFocus();
+        } else {
+            m_ui.key1Edit->setFocus();
+        }
     }
+    connect(m_ui.showPassphraseCheck, &QCheckBox::toggled, this, [this](bool shown) {
+        m_ui.passphraseEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(m_ui.passphraseEdit, &QLineEdit::textEdited, this, &CEditProfileSec::SetModified);
     // Connected once the stored keys are shown, so showing them leaves the stored active key.
     connect(m_ui.secTypeCombo, &QComboBox::activated, this, &CEditProfileSec::OnSecTypeChange);
     for (int i = 0; i < kKeyCount; ++i) {
@@ -83,15 +95,18 @@ void CEditProfileSec::OnSecTypeChange() {
     if (secType >= 0) {
         setWindowTitle(
             QString::fromUtf8(kWindowTitleFormat)
-                .arg(QString::fromStdString(std::string(NameAt(SecurityNames, secType)))));
+                .arg(QString::fromStdString(std::string(NameAt(ProfileSecurityNames, secType)))));
     }
     EnableKeys();
     SetModified();
 }
 
 void CEditProfileSec::EnableKeys() {
-    bool enabled =
-        m_ui.secTypeCombo->currentIndex() != kSecurityNone && !m_ui.use8021xCheck->isChecked();
+    int secType = m_ui.secTypeCombo->currentIndex();
+    bool wpa = secType > static_cast<int>(ProfileSecurity::Wep);
+    m_ui.passphraseGroup->setEnabled(wpa);
+    // The WEP controls apply to WEP alone.
+    bool enabled = secType != kSecurityNone && !wpa && !m_ui.use8021xCheck->isChecked();
     for (KeyControls& key : m_keys) {
         key.radio->setEnabled(enabled);
         key.length->setEnabled(enabled);
@@ -172,7 +187,15 @@ bool CEditProfileSec::OnApply() {
     }
     ProfileSecurityEdit edit;
     int secType = m_ui.secTypeCombo->currentIndex();
-    edit.secType = secType >= 0 ? secType : profile->SecType;
+    if (secType >= 0) {
+        SplitSecurity(static_cast<ProfileSecurity>(secType), edit.secType, edit.wpaSecurity);
+    } else {
+        edit.secType = profile->SecType;
+        edit.wpaSecurity = profile->WpaSecurity;
+    }
+    if (edit.wpaSecurity != ProfileFields::kWpaNone) {
+        edit.passphrase = m_ui.passphraseEdit->text().toStdString();
+    }
     edit.activeKey = CheckedKey();
     for (int i = 0; i < kKeyCount; ++i) {
         auto index = static_cast<size_t>(i);
@@ -184,10 +207,11 @@ bool CEditProfileSec::OnApply() {
         m_sheet.SetActivePage(this);
         setFocus();
         // A key typed short or long is mended where it was typed.
-        int key = CProfileEditCheck::Security(edit) == ProfileEditFault::KeyLength
-                      ? CProfileEditCheck::KeyAtFault(edit)
-                      : -1;
-        if (key >= 0) {
+        ProfileEditFault fault = CProfileEditCheck::Security(edit);
+        int key = fault == ProfileEditFault::KeyLength ? CProfileEditCheck::KeyAtFault(edit) : -1;
+        if (fault == ProfileEditFault::Passphrase) {
+            m_ui.passphraseEdit->setFocus();
+        } else if (key >= 0) {
             KeyEdit(key).setFocus();
         } else {
             m_ui.key1Radio->setFocus();

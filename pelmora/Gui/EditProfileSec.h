@@ -1,6 +1,7 @@
 #pragma once
-// The profile editor's security page: security type and four WEP keys with their lengths and
-// the active key, of the profile named g_editProfileName. Keys are typed into masked edits that
+// The profile editor's security page: security type (none, WEP, or a WPA Personal kind), four
+// WEP keys with their lengths and the active key, and the masked WPA passphrase with a toggle
+// that shows it, of the profile named g_editProfileName. Keys are typed into masked edits that
 // take hexadecimal digits only; the page reads them without the mask's separators.
 #include <array>
 #include <string>

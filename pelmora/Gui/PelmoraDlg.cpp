@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "GuiResources.h"
+#include "HiddenNetworkPrompt.h"
 #include "MainAbout.h"
 #include "MainGen.h"
 #include "MainProfile.h"
@@ -313,6 +314,7 @@ void CPelmoraDlg::addTrayMenu() {
     TrayMenu::WindowActions actions;
     actions.open = [this] { restoreFromTray(); };
     actions.viewSite = [this] { OnViewSite(); };
+    actions.connectHidden = [this] { HiddenNetworkPrompt::Run(m_app, this); };
     actions.preferences = [this] { OnPreferences(); };
     // As "&Close": the program ends.
     actions.quit = [this] { reject(); };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kOpenText[] = "&Open";
 constexpr char kViewSiteText[] = "Available &Networks\u2026";
+constexpr char kConnectHiddenText[] = "Connect to &Hidden Network\u2026";
 constexpr char kRescanText[] = "&Rescan";
 constexpr char kDisconnectText[] = "&Disconnect";
 constexpr char kConnectText[] = "&Connect";
@@ -22,6 +23,7 @@ TrayMenu::TrayMenu(CPelmoraApp& app, WindowActions actions, QWidget* parent)
     : QMenu(parent), m_app(app) {
     m_open = addItem(kOpenText, std::move(actions.open));
     m_viewSite = addItem(kViewSiteText, std::move(actions.viewSite));
+    m_connectHidden = addItem(kConnectHiddenText, std::move(actions.connectHidden));
     addSeparator();
     m_rescan = addItem(kRescanText, [this] { onRescan(); });
     m_connection = addItem(kDisconnectText, [this] { onConnection(); });

@@ -1,7 +1,7 @@
 #pragma once
-// The menu of the tray icon's context click: Open, Available Networks…, Rescan, Disconnect or
-// Connect, Preferences…, Quit. The adapter is reached only through the driver queue, so no
-// item waits for it on the window thread.
+// The menu of the tray icon's context click: Open, Available Networks…, Connect to Hidden
+// Network…, Rescan, Disconnect or Connect, Preferences…, Quit. The adapter is reached only through
+// the driver queue, so no item waits for it on the window thread.
 #include <QMenu>
 #include <functional>
 
@@ -16,6 +16,7 @@ public:
     struct WindowActions {
         std::function<void()> open;
         std::function<void()> viewSite;
+        std::function<void()> connectHidden;
         std::function<void()> preferences;
         std::function<void()> quit;
     };
@@ -24,6 +25,7 @@ public:
 
     QAction& openAction() { return *m_open; }
     QAction& viewSiteAction() { return *m_viewSite; }
+    QAction& connectHiddenAction() { return *m_connectHidden; }
     QAction& rescanAction() { return *m_rescan; }
     QAction& connectionAction() { return *m_connection; }
     QAction& preferencesAction() { return *m_preferences; }
@@ -40,6 +42,7 @@ private:
     CPelmoraApp& m_app;
     QAction* m_open = nullptr;
     QAction* m_viewSite = nullptr;
+    QAction* m_connectHidden = nullptr;
     QAction* m_rescan = nullptr;
     QAction* m_connection = nullptr;
     QAction* m_preferences = nullptr;

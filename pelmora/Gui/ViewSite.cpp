@@ -287,7 +287,8 @@ void CViewSite::OnConnect() {
     if (connect && CSiteActions(m_app).RefuseWpa(*station)) {
         connect = false;
     }
-    if (connect && CSiteActions::NeedsSecurityPrompt(*station)) {
+    if (connect && (CSiteActions::NeedsSecurityPrompt(*station) ||
+                    CSiteActions::NeedsPassphrasePrompt(*station))) {
         m_app.ProfileManager()->SetEditStation(station);
         // The stations are not rebuilt while this holds the main section.
         connect = EditConnection(kSecurityPrompt) == QDialog::Accepted;

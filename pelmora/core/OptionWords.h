@@ -41,10 +41,14 @@ inline constexpr std::array<OptionWord, 4> ProfilePowerSaveWords = {{
     {PowerSaveWords[1], 2},
     {PowerSaveWords[2], 3},
 }};
-// The security a profile can hold.
-inline constexpr std::array<OptionWord, 2> ProfileSecurityWords = {{
+// The security a profile can hold, valued as ProfileSecurity: none and WEP as SecType, then
+// the WPA Personal kinds.
+inline constexpr std::array<OptionWord, 5> ProfileSecurityWords = {{
     {SecurityWords[0], 0},
     {SecurityWords[1], 1},
+    {"wpa2", 2},
+    {"wpa3", 3},
+    {"wpa2/wpa3", 4},
 }};
 
 // The word of `value`, if the table has one.

@@ -31,9 +31,10 @@ uint32_t sumCounters(const OidRequest& request, const std::array<size_t, 3>& off
     return sum;
 }
 
-// The next member of the automatic selection whose network the last scan did not report as
-// WPA: with its WEP settings such a member would be tried, and fail, round after round, so it
-// is passed over without a word to the adapter. Null when every member is passed over.
+// The next member of the automatic selection that can join its network as the last scan
+// reported it: a WPA (TKIP) network, or a WPA2/WPA3 one for a member without WPA settings, would
+// be tried, and fail, round after round, so such a member is passed over without a word to the
+// adapter. WPA2/WPA3 members take part like any other. Null when every member is passed over.
 CProfile* nextConnectableProfile(CProfileMngr& profiles, const CStationMngr& stations) {
     for (int tried = 0; tried < profiles.GetAutoCount(); ++tried) {
         CProfile* profile = profiles.NextAutoProfile();
@@ -41,7 +42,9 @@ CProfile* nextConnectableProfile(CProfileMngr& profiles, const CStationMngr& sta
             return nullptr;
         }
         const CStation* heard = stations.Strongest(profile->NetName);
-        if (heard == nullptr || !heard->UsesWpa()) {
+        bool cannotJoin = heard != nullptr &&
+                          (heard->UsesWpa() || (heard->JoinsWithWpa() && !profile->JoinsWithWpa()));
+        if (!cannotJoin) {
             return profile;
         }
         platform::debugPrintf("\nAuto-selection passes over %s: its network uses WPA",

@@ -29,6 +29,10 @@ constexpr const char* kMaxNetRate = "MaxNetRate";
 constexpr const char* kWrLessMode = "WrLessMode";
 constexpr const char* kUse802_1 = "Use802_1";
 constexpr const char* kPriority = "Priority";
+// Beside the older values, which older programs read alone: a WPA profile keeps SecType 0.
+constexpr const char* kWpaSecurity = "WpaSecurity";
+constexpr const char* kPassphrase = "Passphrase";
+constexpr uint32_t kAbsent = 0xFFFFFFFF;
 
 // "%s %d": the name, a blank, the index.
 std::string indexedName(const char* name, int index) {
@@ -95,6 +99,31 @@ void CProfile::Load() {
     WrLessMode = readInt(kWrLessMode, 0);
     Use802_1 = readBool(kUse802_1);
     Priority = readInt(kPriority, 0);
+    WpaSecurity = readInt(kWpaSecurity, kWpaNone);
+    if (WpaSecurity < kWpaNone || WpaSecurity > kWpa2Wpa3) {
+        WpaSecurity = kWpaNone;
+    }
+    LoadPassphrase();
+}
+
+void CProfile::LoadPassphrase() {
+    ProfileStore& store = m_context->store();
+    platform::wipeSecret(Passphrase);
+    if (auto blob = store.getBinary(m_section, kPassphrase)) {
+        auto text = m_context->protector().unprotect(*blob);
+        if (!text) {
+            platform::debugPrintf(
+                "\nThe passphrase of section \"%s\" cannot be unprotected; it loads empty",
+                m_section.c_str());
+            return;
+        }
+        Passphrase = *text;
+        platform::wipeSecret(*text);
+        return;
+    }
+    // A hand-made store may hold it as text; the next save stores it protected.
+    Passphrase = store.getString(m_section, kPassphrase, "");
+    m_clearStoredKey = m_clearStoredKey || !Passphrase.empty();
 }
 
 void CProfile::LoadKey(int index) {
@@ -139,7 +168,6 @@ void CProfile::Save(bool withCount) {
         keysProtected = SaveKey(index) && keysProtected;
         writeInt(indexedName(kSecKeyLen, index).c_str(), SecKeyLen[index]);
     }
-    m_clearStoredKey = m_clearStoredKey && !keysProtected;
     writeBool(kAutoSelect, AutoSelect);
     writeInt(kMaxFragment, MaxFragment);
     writeInt(kRTSThreshold, RTSThreshold);
@@ -151,6 +179,12 @@ void CProfile::Save(bool withCount) {
     writeInt(kWrLessMode, WrLessMode);
     writeBool(kUse802_1, Use802_1);
     writeInt(kPriority, Priority);
+    // A profile that never used WPA is written as older programs wrote it.
+    if (JoinsWithWpa() || store.getInt(m_section, kWpaSecurity, kAbsent) != kAbsent) {
+        writeInt(kWpaSecurity, WpaSecurity);
+        keysProtected = SavePassphrase() && keysProtected;
+    }
+    m_clearStoredKey = m_clearStoredKey && !keysProtected;
     if (withCount) {
         store.writeInt("", profile_values::kNumOfProfiles, toDword(m_context->profileCount()));
     }
@@ -163,6 +197,27 @@ bool CProfile::SaveKey(int index) {
         return true;
     }
     return WriteProtectedKey(index, SecKey[index]);
+}
+
+bool CProfile::SavePassphrase() {
+    ProfileStore& store = m_context->store();
+    if (Passphrase.empty()) {
+        store.writeString(m_section, kPassphrase, "");
+        return true;
+    }
+    return WriteProtectedPassphrase(Passphrase);
+}
+
+bool CProfile::WriteProtectedPassphrase(const std::string& text) {
+    auto blob = m_context->protector().protect(text);
+    if (!blob) {
+        platform::debugPrintf(
+            "\nThe passphrase of section \"%s\" cannot be protected; it is not saved",
+            m_section.c_str());
+        return false;
+    }
+    m_context->store().writeBinary(m_section, kPassphrase, *blob);
+    return true;
 }
 
 bool CProfile::WriteProtectedKey(int index, const std::string& text) {
@@ -189,6 +244,13 @@ void CProfile::ProtectStoredKeys() {
         std::string text = store.getString(m_section, name, "");
         if (!text.empty()) {
             keysProtected = WriteProtectedKey(index, text) && keysProtected;
+        }
+        platform::wipeSecret(text);
+    }
+    if (!store.getBinary(m_section, kPassphrase)) {
+        std::string text = store.getString(m_section, kPassphrase, "");
+        if (!text.empty()) {
+            keysProtected = WriteProtectedPassphrase(text) && keysProtected;
         }
         platform::wipeSecret(text);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // One connection profile and its registry section ("Profile %d" under the application key; an
 // empty section is the application key itself, where a scan station reads only defaults).
-// Key texts are stored protected for the current user as REG_BINARY; an older REG_SZ key (from
-// an earlier program or a hand-edited file) is accepted, and the profile manager's next save
-// stores it protected (ProtectStoredKeys). CStation derives from it.
+// Key texts and a WPA profile's passphrase ("WpaSecurity" and "Passphrase", values older
+// programs do not read) are stored protected for the current user as REG_BINARY; an older REG_SZ
+// key (from an earlier program or a hand-edited file) is accepted, and the profile manager's next
+// save stores it protected (ProtectStoredKeys). CStation derives from it.
 #include <string>
 
 #include "ProfileContext.h"
@@ -45,6 +46,9 @@ private:
     // False when the key could not be protected (the stored value is left as it was).
     bool SaveKey(int index);
     bool WriteProtectedKey(int index, const std::string& text);
+    void LoadPassphrase();
+    bool SavePassphrase();
+    bool WriteProtectedPassphrase(const std::string& text);
 
     ProfileContext* m_context;
     bool m_clearStoredKey = false;

@@ -13,6 +13,7 @@
 #include "StringTable.h"
 #include "VarFormatters.h"
 #include "contract/DriverVars.h"
+#include "platform/SecretMemory.h"
 
 namespace {
 
@@ -252,9 +253,13 @@ bool CProfileActions::ApplySecurity(const std::string& name, const ProfileSecuri
         ShowText(CProfileEditCheck::Message(fault, edit));
         return false;
     }
-    profile->SecType = edit.secType;
+    // A WPA profile keeps SecType none, so that older programs never send it a WEP key.
+    profile->SecType = edit.wpaSecurity != ProfileFields::kWpaNone ? 0 : edit.secType;
     profile->ActiveSecKey = edit.activeKey;
     profile->SecKey = edit.keys;
     profile->SecKeyLen = edit.keyLengths;
+    profile->WpaSecurity = edit.wpaSecurity;
+    platform::wipeSecret(profile->Passphrase);
+    profile->Passphrase = edit.passphrase;
     return true;
 }

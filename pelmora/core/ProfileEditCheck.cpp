@@ -5,6 +5,7 @@
 #include "ProfileFields.h"
 #include "StringTable.h"
 #include "TextConversions.h"
+#include "contract/Passphrase.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ ProfileEditFault CProfileEditCheck::General(const ProfileGeneralEdit& edit) {
 }
 
 ProfileEditFault CProfileEditCheck::Security(const ProfileSecurityEdit& edit) {
+    if (edit.wpaSecurity != ProfileFields::kWpaNone) {
+        return contract::passphraseIsValid(edit.passphrase) ? ProfileEditFault::None
+                                                            : ProfileEditFault::Passphrase;
+    }
     if (edit.secType != kWep) {
         return ProfileEditFault::None;
     }
@@ -84,6 +89,7 @@ int CProfileEditCheck::MessageId(ProfileEditFault fault) {
         case ProfileEditFault::SecurityKey:
             return string_id::kDefineSecurityKey;
         case ProfileEditFault::KeyLength:
+        case ProfileEditFault::Passphrase:
         case ProfileEditFault::None:
             break;
     }
@@ -94,6 +100,8 @@ std::string CProfileEditCheck::Message(ProfileEditFault fault, const ProfileSecu
     switch (fault) {
         case ProfileEditFault::KeyLength:
             return KeyLengthMessage(std::max(KeyAtFault(edit), 0));
+        case ProfileEditFault::Passphrase:
+            return PassphraseMessage();
         case ProfileEditFault::ProfileName:
         case ProfileEditFault::NetName:
         case ProfileEditFault::SecurityKey:
@@ -101,6 +109,10 @@ std::string CProfileEditCheck::Message(ProfileEditFault fault, const ProfileSecu
             break;
     }
     return StringTable::Load(MessageId(fault));
+}
+
+std::string CProfileEditCheck::PassphraseMessage() {
+    return "A passphrase is 8 to 63 printable ASCII characters, or 64 hexadecimal digits.";
 }
 
 std::string CProfileEditCheck::KeyLengthMessage(int key) {

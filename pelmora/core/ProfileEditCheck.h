@@ -12,6 +12,7 @@ enum class ProfileEditFault {
     NetName,      // message 112
     SecurityKey,  // message 110: no key typed to be the active one
     KeyLength,    // a key typed, but not 10 or 26 hexadecimal digits (KeyLengthMessage)
+    Passphrase,   // WPA without a valid passphrase (PassphraseMessage)
 };
 
 class CProfileEditCheck {
@@ -33,7 +34,8 @@ public:
 
     // The general page: the name, then the network name.
     static ProfileEditFault General(const ProfileGeneralEdit& edit);
-    // The security page: WEP needs a checked, complete key. Without one, a key typed but not
+    // The security page: WPA needs a passphrase of 8 to 63 printable ASCII characters or 64
+    // hexadecimal digits; WEP needs a checked, complete key. Without one, a key typed but not
     // complete (the checked one first) is KeyLength; none typed is SecurityKey.
     static ProfileEditFault Security(const ProfileSecurityEdit& edit);
     // The key KeyLength speaks of: the checked key when it holds digits, else the first key
@@ -48,4 +50,5 @@ public:
     // key is, naming the key (0 to 3 for "Key1:" to "Key4:").
     static std::string Message(ProfileEditFault fault, const ProfileSecurityEdit& edit);
     static std::string KeyLengthMessage(int key);
+    static std::string PassphraseMessage();
 };

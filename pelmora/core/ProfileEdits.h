@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "platform/SecretMemory.h"
+
 // The general page's fields.
 struct ProfileGeneralEdit {
     std::string profileName;
@@ -20,4 +22,13 @@ struct ProfileSecurityEdit {
     int activeKey = -1;  // -1: no key radio checked
     std::array<std::string, 4> keys;
     std::array<int, 4> keyLengths{};  // 0 = 64 bits, 1 = 128 bits
+    int wpaSecurity = 0;              // ProfileFields::WpaSecurity; not 0 sets SecType none
+    std::string passphrase;
+
+    ~ProfileSecurityEdit() {
+        for (std::string& key : keys) {
+            platform::wipeSecret(key);
+        }
+        platform::wipeSecret(passphrase);
+    }
 };

@@ -12,6 +12,11 @@ struct ProfileFields {
     static constexpr int kDefaultPhyType = 1;            // 802.11b
     static constexpr int kDefaultMaxNetRate = 27000000;  // 54 Mbit/s in units of 2 bit/s
     static constexpr int kNotMember = -1;
+    // WpaSecurity: the driver's join kinds; None leaves the security to SecType (none or WEP).
+    static constexpr int kWpaNone = 0;
+    static constexpr int kWpa2 = 1;
+    static constexpr int kWpa3 = 2;
+    static constexpr int kWpa2Wpa3 = 3;  // WPA3 where the network offers it, else WPA2
 
     std::string ProfName;
     std::string NetName;
@@ -34,13 +39,19 @@ struct ProfileFields {
     int WrLessMode = 0;
     int Priority = 0;
     bool Use802_1 = false;
+    int WpaSecurity = kWpaNone;
+    std::string Passphrase;  // of a WPA profile; never stored in the clear
 
-    // The keys in the clear are wiped, not left behind in freed memory.
-    ~ProfileFields() {
+    // The keys and passphrase in the clear are wiped, not left behind in freed memory.
+    ~ProfileFields() { WipeSecrets(); }
+
+    void WipeSecrets() {
         for (std::string& key : SecKey) {
             platform::wipeSecret(key);
         }
+        platform::wipeSecret(Passphrase);
     }
+    bool JoinsWithWpa() const { return WpaSecurity != kWpaNone; }
 
     bool operator==(const ProfileFields&) const = default;
 };

@@ -21,9 +21,23 @@ bool CSiteActions::NeedsSecurityPrompt(const CStation& station) {
            station.ActiveSecKey < 0;
 }
 
+std::unique_ptr<CStation> CSiteActions::HiddenStation(CPelmoraApp& app,
+                                                      const std::string& netName) {
+    CProfile defaults(app.Profiles());
+    defaults.NetName = netName;
+    defaults.NetMode = true;
+    defaults.WpaSecurity = ProfileFields::kWpa2Wpa3;
+    return std::make_unique<CStation>(app.Profiles(), app.Link(), &defaults, nullptr, 0);
+}
+
+bool CSiteActions::NeedsPassphrasePrompt(const CStation& station) {
+    return station.NeedsPassphrase();
+}
+
 std::string CSiteActions::WpaRefusalText(const CStation& station) {
     return FormatString(
-        "\"%s\" uses %s security; this utility connects to open and WEP networks only.",
+        "\"%s\" uses %s security; this utility connects to open, WEP, WPA2 and WPA3 networks "
+        "only.",
         platform::printableText(station.NetName).c_str(), station.SecurityText().c_str());
 }
 

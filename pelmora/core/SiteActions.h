@@ -4,6 +4,7 @@
 // caller holds the main section around each, as the window's handlers do; the Post forms run
 // their exchanges on the driver queue and take the main section for what follows by themselves.
 #include <functional>
+#include <memory>
 #include <string>
 
 class CPelmoraApp;
@@ -17,8 +18,13 @@ public:
 
     // True when connecting needs a key first: a WEP network with no active key.
     static bool NeedsSecurityPrompt(const CStation& station);
-    // Why a station that uses WPA is neither connected nor saved: the profiles hold WEP keys
-    // only. The name is made printable.
+    // A station for a network no scan lists, joined by its name: infrastructure, WPA2/WPA3
+    // without a passphrase yet (the prompt may make it open).
+    static std::unique_ptr<CStation> HiddenStation(CPelmoraApp& app, const std::string& netName);
+    // True when connecting needs a passphrase first: a WPA2 or WPA3 network without one.
+    static bool NeedsPassphrasePrompt(const CStation& station);
+    // Why a station that uses WPA (TKIP) is neither connected nor saved: no profile joins it.
+    // The name is made printable.
     static std::string WpaRefusalText(const CStation& station);
     // True, after showing WpaRefusalText, when the station uses WPA; a caller then sends the
     // adapter nothing.

@@ -5,6 +5,7 @@
 
 #include "CommVarList.h"
 #include "NameTables.h"
+#include "ProfileSecurity.h"
 #include "RecordFields.h"
 #include "TextConversions.h"
 #include "VarFormatters.h"
@@ -46,21 +47,26 @@ bool isCompleteKey(const std::string& digits) {
            });
 }
 
-// A given kind decides over the privacy byte; every encrypting kind counts as WEP for the
-// profile fields, which know none other.
+// A given kind decides over the privacy byte. WPA2 and WPA3 are joined with WPA2/WPA3, which
+// takes either; WPA (TKIP), which no profile joins, counts as WEP as it always did.
 int secTypeOf(contract::SecurityKind kind, bool privacy) {
     switch (kind) {
         case contract::SecurityKind::NotGiven:
             return privacy ? 1 : 0;
         case contract::SecurityKind::Open:
+        case contract::SecurityKind::Wpa2:
+        case contract::SecurityKind::Wpa3:
             return 0;
         case contract::SecurityKind::Wep:
         case contract::SecurityKind::Wpa:
-        case contract::SecurityKind::Wpa2:
-        case contract::SecurityKind::Wpa3:
             return 1;
     }
     return privacy ? 1 : 0;
+}
+
+int wpaSecurityOf(contract::SecurityKind kind) {
+    bool personal = kind == contract::SecurityKind::Wpa2 || kind == contract::SecurityKind::Wpa3;
+    return personal ? ProfileFields::kWpa2Wpa3 : ProfileFields::kWpaNone;
 }
 
 }  // namespace
@@ -89,6 +95,7 @@ void CStation::FillFromEntry(const contract::ScanEntry& entry, bool secondBlock)
     m_signal = entry.signalDbm;
     m_securityKind = entry.security;
     SecType = secTypeOf(m_securityKind, entry.privacy);
+    WpaSecurity = wpaSecurityOf(m_securityKind);
     NetMode = !secondBlock;
 }
 
@@ -135,9 +142,11 @@ int CStation::ChannelToPosition(int phyType, int channel) {
 }
 
 bool CStation::UsesWpa() const {
-    return m_securityKind == contract::SecurityKind::Wpa ||
-           m_securityKind == contract::SecurityKind::Wpa2 ||
-           m_securityKind == contract::SecurityKind::Wpa3;
+    return m_securityKind == contract::SecurityKind::Wpa;
+}
+
+bool CStation::NeedsPassphrase() const {
+    return JoinsWithWpa() && Passphrase.empty();
 }
 
 std::string CStation::SecurityText() const {
@@ -152,6 +161,9 @@ std::string CStation::SecurityText() const {
         case contract::SecurityKind::Open:
         case contract::SecurityKind::Wep:
             break;
+    }
+    if (JoinsWithWpa()) {
+        return std::string(ProfileSecurityNames[static_cast<size_t>(SecurityOf(*this))]);
     }
     return std::string(NameAt(SecurityNames, SecType));
 }
@@ -213,7 +225,18 @@ bool CStation::Transfer(TransferMode mode) {
     if (SecType != 0 && ActiveSecKey >= 0) {
         keyVariable = list.AddBuffer(VAR_WEP_KEY, VAR_WEP_KEY, FormatWepKey, &keyText);
     }
+    // Set only: a read leaves them out, and a network without WPA never sees them, so a
+    // driver that does not know them still joins it.
+    std::string joinKindText = FormatString("%d", WpaSecurity);
+    CCommVar* passphraseVariable = nullptr;
+    if (mode != TRANSFER_READ && JoinsWithWpa()) {
+        list.AddBuffer(0, VAR_SET_JOIN_SECURITY, FormatNumber, &joinKindText);
+        passphraseVariable = list.AddBuffer(0, VAR_SET_PASSPHRASE, FormatPassphrase, &Passphrase);
+    }
     bool ok = list.ExecAll(mode != TRANSFER_READ, true);
+    if (passphraseVariable != nullptr) {
+        WipePassphraseRecord(*passphraseVariable->GetRecord(0));
+    }
     if (mode == TRANSFER_CONNECT) {
         // A refused connect joins no cell: flagging it would count a dead link as up.
         g_adHocConnected = ok && adHoc;

@@ -64,17 +64,19 @@ public:
     static int PositionToChannel(int phyType, int position);
     static int ChannelToPosition(int phyType, int channel);
 
-    // WPA, WPA2 or WPA3 as the scan reported it: a network whose keys a profile cannot hold.
+    // WPA (TKIP) as the scan reported it: a network no profile can join.
     bool UsesWpa() const;
-    // The security as the lists show it: "WPA", "WPA2" or "WPA3" for those, else the name of
-    // SecType.
+    // Joins with WPA2 or WPA3 but holds no passphrase yet.
+    bool NeedsPassphrase() const;
+    // The security as the lists show it: "WPA", "WPA2" or "WPA3" as the scan reported it, else
+    // the profile's kind: the WPA Personal kind's name or the name of SecType.
     std::string SecurityText() const;
 
     int m_signal = 0;
     std::string m_macText;
     bool m_channelIsNumber = false;
     // What the scan entry said of the network's security; NotGiven for a station made from a
-    // profile. SecType stays none or WEP, the only kinds a profile holds.
+    // profile. WPA2 and WPA3 networks get WpaSecurity WPA2/WPA3 and SecType none.
     contract::SecurityKind m_securityKind = contract::SecurityKind::NotGiven;
 
 private:

@@ -13,6 +13,7 @@
 #include "TextConversions.h"
 #include "contract/DriverVars.h"
 #include "platform/DebugOutput.h"
+#include "platform/SecretMemory.h"
 
 namespace {
 
@@ -294,13 +295,32 @@ void FormatNumber(std::span<OidRequest> records, std::string& value, VarPhase ph
             }
             break;
         case VarPhase::PHASE_ENCODE:
-            if (code == VAR_SET_CONNECT_OPTION || code == VAR_REG_DOMAIN) {
+            if (code == VAR_SET_CONNECT_OPTION || code == VAR_REG_DOMAIN ||
+                code == VAR_SET_JOIN_SECURITY) {
                 storeU32<varlayout::kValue>(r, static_cast<uint32_t>(LeadingDecimal(value)));
             }
             break;
         case VarPhase::PHASE_PREPARE:
             break;
     }
+}
+
+void FormatPassphrase(std::span<OidRequest> records, std::string& value, VarPhase phase) {
+    if (records.empty() || phase != VarPhase::PHASE_ENCODE) {
+        return;
+    }
+    namespace pp = layout::passphrase;
+    // The callers check it first; a longer text is cut rather than overrun.
+    size_t length = std::min(value.size(), pp::kHexKeyLength);
+    auto area = record::field<pp::kText, pp::kHexKeyLength>(records[0]);
+    std::fill(area.begin(), area.end(), uint8_t{0});
+    std::memcpy(area.data(), value.data(), length);
+    storeU8<pp::kLength>(records[0], static_cast<uint8_t>(length));
+}
+
+void WipePassphraseRecord(OidRequest& request) {
+    auto area = record::field<varlayout::kValue, layout::passphrase::kArea>(request);
+    platform::wipeBytes(area.data(), area.size());
 }
 
 void FormatNetworkMode(std::span<OidRequest> records, std::string& value, VarPhase phase) {

@@ -28,6 +28,10 @@ void FormatSentCount(std::span<OidRequest> records, std::string& value, VarPhase
 void FormatReceivedCount(std::span<OidRequest> records, std::string& value, VarPhase phase);
 void FormatWepKey(std::span<OidRequest> records, std::string& value, VarPhase phase);
 void FormatSecurity(std::span<OidRequest> records, std::string& value, VarPhase phase);
+// VAR_SET_PASSPHRASE: encodes only; a passphrase is never read back.
+void FormatPassphrase(std::span<OidRequest> records, std::string& value, VarPhase phase);
+// Zeroes what a passphrase set left in the record, once it has been sent.
+void WipePassphraseRecord(OidRequest& request);
 void FormatHwStatus(std::span<OidRequest> records, std::string& value, VarPhase phase);
 // Formats in every phase.
 void FormatRegDomain(std::span<OidRequest> records, std::string& value, VarPhase phase);

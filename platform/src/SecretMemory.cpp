@@ -16,4 +16,8 @@ void wipeSecret(std::string& secret) {
     secret.clear();
 }
 
+void wipeBytes(void* data, size_t size) {
+    ::sodium_memzero(data, size);
+}
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The profile editor sheet: its title rules, the general page's checks, channel lists and the
 // connection-editing form, and the security page's keys, over a fake adapter.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -11,6 +13,7 @@
 #include "EditProfileGen.h"
 #include "EditProfileSec.h"
 #include "GuiHarness.h"
+#include "ProfileEditCheck.h"
 #include "ProfileMngr.h"
 #include "Station.h"
 #include "StringTable.h"
@@ -340,6 +343,52 @@ private Q_SLOTS:
         QCOMPARE(quay->ActiveSecKey, 1);
         QCOMPARE(quay->SecKey[1], std::string("1a2b3c4d5e"));
         QCOMPARE(quay->SecKey[2], std::string("0123456789"));
+    }
+
+    // A WPA kind: the WEP controls rest, the passphrase is masked until shown, and it must be
+    // 8 to 63 printable characters or 64 hexadecimal digits before the profile takes it.
+    void aWpaKindTakesAMaskedPassphrase() {
+        EditorWorld world;
+        CEditProfile sheet(world.harness.app(), QStringLiteral("Profile Configuration"));
+        sheet.Pages().setCurrentWidget(&sheet.Security());
+        CEditProfileSec& security = sheet.Security();
+        Ui::EditProfileSec& controls = security.Controls();
+        QCOMPARE(entries(*controls.secTypeCombo),
+                 (QStringList{QStringLiteral("None"), QStringLiteral("WEP"),
+                              QStringLiteral("WPA2-Personal"), QStringLiteral("WPA3-Personal"),
+                              QStringLiteral("WPA2/WPA3-Personal")}));
+        QVERIFY(!controls.passphraseGroup->isEnabled());
+        controls.secTypeCombo->setCurrentIndex(3);
+        security.OnSecTypeChange();
+        QVERIFY(controls.passphraseGroup->isEnabled());
+        QVERIFY(!security.KeyEdit(0).isEnabled());
+        QCOMPARE(controls.passphraseEdit->echoMode(), QLineEdit::Password);
+        controls.showPassphraseCheck->setChecked(true);
+        QCOMPARE(controls.passphraseEdit->echoMode(), QLineEdit::Normal);
+        controls.showPassphraseCheck->setChecked(false);
+        QCOMPARE(controls.passphraseEdit->echoMode(), QLineEdit::Password);
+
+        QTest::keyClicks(controls.passphraseEdit, QStringLiteral("short"));
+        QVERIFY(!sheet.OnApply());
+        QCOMPARE(world.messages(),
+                 std::vector<std::string>{CProfileEditCheck::PassphraseMessage()});
+        QCOMPARE(world.profile("Office")->WpaSecurity, ProfileFields::kWpaNone);
+
+        QTest::keyClicks(controls.passphraseEdit, QStringLiteral(" but fine"));
+        QVERIFY(sheet.OnApply());
+        CProfile* office = world.profile("Office");
+        QCOMPARE(office->WpaSecurity, ProfileFields::kWpa3);
+        QCOMPARE(office->SecType, 0);
+        QCOMPARE(office->Passphrase, std::string("short but fine"));
+
+        // Opened again, the page shows the kind and the passphrase, still masked.
+        CEditProfile again(world.harness.app(), QStringLiteral("Profile Configuration"));
+        again.Pages().setCurrentWidget(&again.Security());
+        QCOMPARE(again.Security().Controls().secTypeCombo->currentText(),
+                 QStringLiteral("WPA3-Personal"));
+        QCOMPARE(again.Security().Controls().passphraseEdit->text(),
+                 QStringLiteral("short but fine"));
+        QCOMPARE(again.Security().Controls().passphraseEdit->echoMode(), QLineEdit::Password);
     }
 
     void lengthListSwitchesTheMaskAndCompleteness() {

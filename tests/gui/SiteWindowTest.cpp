@@ -1,8 +1,10 @@
 // The available-networks window against the simulated adapter's default radio world: views,
 // columns and sorting, the associated row, connecting (with the key prompt for a WEP network),
 // the persisted view, the scan's progress and names that look like markup.
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
@@ -17,6 +19,7 @@
 #include "EditProfile.h"
 #include "EditProfileSec.h"
 #include "GuiHarness.h"
+#include "HiddenNetworkPrompt.h"
 #include "MainWindowPort.h"
 #include "MessageBoxService.h"
 #include "PelmoraDlg.h"
@@ -452,6 +455,60 @@ private Q_SLOTS:
         QCOMPARE(quayside[0]->ActiveSecKey, 0);
     }
 
+    // Connect on a WPA2 row asks for the passphrase as the WEP prompt asks for a key, joins
+    // with it and keeps it in the network's profile.
+    void wpaNetworkAsksForThePassphraseAndSavesIt() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        CViewSite site(world.harness.app(), nullptr);
+        select(site, "Chandlery");
+        QString title;
+        QString kind;
+        bool masked = false;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            title = sheet.windowTitle();
+            Ui::EditProfileSec& controls = sheet.Security().Controls();
+            kind = controls.secTypeCombo->currentText();
+            masked = controls.passphraseEdit->echoMode() == QLineEdit::Password;
+            QTest::keyClicks(controls.passphraseEdit, QStringLiteral("rope-and-tackle-42"));
+            QTest::mouseClick(&sheet.OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Enter Security Parameters"));
+        QCOMPARE(kind, QStringLiteral("WPA2/WPA3-Personal"));
+        QVERIFY(masked);
+        QVERIFY(world.associatedWith("Chandlery"));
+        std::vector<CProfile*> chandlery = world.profilesOf("Chandlery");
+        QCOMPARE(chandlery.size(), size_t(1));
+        QCOMPARE(chandlery[0]->Passphrase, std::string("rope-and-tackle-42"));
+        QCOMPARE(chandlery[0]->WpaSecurity, ProfileFields::kWpa2Wpa3);
+        QVERIFY(world.simState().find("rope-and-tackle") == std::string::npos);
+    }
+
+    // "Connect to Hidden Network…": a network no scan lists, joined by its typed name with the
+    // security the prompt offers first.
+    void aHiddenNetworkIsJoinedByItsName() {
+        SiteWorld world;
+        QVERIFY(world.start());
+        QVERIFY(world.profilesOf("Harbourmaster").empty());
+        QString kind;
+        guitest::whenModalOpens<CEditProfile>([&](CEditProfile& sheet) {
+            Ui::EditProfileSec& controls = sheet.Security().Controls();
+            kind = controls.secTypeCombo->currentText();
+            QTest::keyClicks(controls.passphraseEdit, QStringLiteral("keep-the-light-on"));
+            QTest::mouseClick(&sheet.OkButton(), Qt::LeftButton);
+        });
+        QVERIFY(HiddenNetworkPrompt::ConnectTo(world.harness.app(), "Harbourmaster", nullptr));
+        QCOMPARE(kind, QStringLiteral("WPA2/WPA3-Personal"));
+        QVERIFY(world.associatedWith("Harbourmaster"));
+        QTRY_COMPARE(world.profilesOf("Harbourmaster").size(), size_t(1));
+
+        QVERIFY(
+            !HiddenNetworkPrompt::ConnectTo(world.harness.app(), std::string(33, 'x'), nullptr));
+        QCOMPARE(world.harness.messages().texts,
+                 std::vector<std::string>{StringTable::Load(string_id::kInvalidNetworkName)});
+    }
+
     void refusedConnectionEditShowsMessage115() {
         SiteWorld world;
         QVERIFY(world.start());
@@ -521,8 +578,8 @@ private Q_SLOTS:
         });
         closer.start(10);
         const std::string refusal =
-            "\"Lighthouse\" uses WPA security; this utility connects to open and WEP networks "
-            "only.";
+            "\"Lighthouse\" uses WPA security; this utility connects to open, WEP, WPA2 and WPA3 "
+            "networks only.";
         const std::vector<std::pair<const char*, std::function<void()>>> ways = {
             {"Connect", [&] { QTest::mouseClick(site.Controls().connectButton, Qt::LeftButton); }},
             {"double click",

@@ -43,7 +43,10 @@
     X(VAR_EEPROM_READ, EepromRead, 2418)                  \
     X(VAR_EEPROM_WRITE, EepromWrite, 2419)                \
     X(VAR_MODEM_MESSAGE, ModemMessage, 2420)              \
-    X(VAR_REG_DOMAIN, RegulatoryDomain, 0x891)
+    X(VAR_REG_DOMAIN, RegulatoryDomain, 0x891)            \
+    X(VAR_SET_JOIN_SECURITY, SetJoinSecurity, 0xA10)      \
+    X(VAR_SET_PASSPHRASE, SetPassphrase, 0xA20)           \
+    X(VAR_GET_ASSOC_OUTCOME, GetAssociationOutcome, 0xA30)
 
 #define TARVELO_VAR_CODE(name, driverName, code) inline constexpr uint32_t name = code;
 TARVELO_DRIVER_VARIABLES(TARVELO_VAR_CODE)
@@ -173,6 +176,41 @@ constexpr uint32_t kDisabled = 0;
 constexpr uint32_t kWep = 1;
 constexpr uint32_t kTkip = 2;
 }  // namespace security
+
+// VAR_SET_JOIN_SECURITY: the WPA kind to join with. Legacy leaves it to VAR_SET_SECURITY (none,
+// WEP); a set of VAR_SET_SECURITY puts it back to legacy and forgets the passphrase, so that a
+// program that knows only that variable is never spoiled by an earlier WPA connect.
+namespace joinsecurity {
+constexpr size_t kKind = 8;  // u32
+constexpr uint32_t kLegacy = 0;
+constexpr uint32_t kWpa2Personal = 1;
+constexpr uint32_t kWpa3Personal = 2;
+constexpr uint32_t kWpa2Wpa3Personal = 3;  // WPA3 where the network offers it, else WPA2
+constexpr uint32_t kMaxKind = kWpa2Wpa3Personal;
+}  // namespace joinsecurity
+
+// VAR_SET_PASSPHRASE: set only. 8 to 63 printable ASCII characters, or 64 hexadecimal digits
+// (the key itself). A driver answers with the value area zeroed and never gives it back.
+namespace passphrase {
+constexpr size_t kLength = 8;  // u8
+constexpr size_t kText = 9;    // not terminated
+constexpr size_t kMinLength = 8;
+constexpr size_t kMaxTextLength = 63;
+constexpr size_t kHexKeyLength = 64;
+constexpr size_t kArea = kText + kHexKeyLength - kValue;  // what a driver zeroes
+}  // namespace passphrase
+
+// VAR_GET_ASSOC_OUTCOME: how the last try to join ended since the link settings last changed.
+namespace assocoutcome {
+constexpr size_t kOutcome = 8;  // u32
+constexpr uint32_t kNone = 0;   // no try has ended yet
+constexpr uint32_t kAssociated = 1;
+constexpr uint32_t kWrongKey = 2;  // the key or passphrase was not accepted
+constexpr uint32_t kNotHeard = 3;  // no cell of that name and mode was heard
+constexpr uint32_t kRefused = 4;   // the access point refused (a security kind it does not offer)
+constexpr uint32_t kTimedOut = 5;
+constexpr uint32_t kMaxOutcome = kTimedOut;
+}  // namespace assocoutcome
 
 namespace connectoption {
 constexpr size_t kOption = 8;

@@ -257,16 +257,15 @@ TEST_F(TarveloCli, AConnectOvertakenByAnotherProgramSaysWhoWon) {
         << testsupport::readFile(work.file("first.err"));
 }
 
-// Each network's security as the scan reported it, in the words docs/json.md gives; a WPA
+// Each network's security as the scan reported it, in the words docs/json.md gives; a WPA (TKIP)
 // network is refused, key or no key, before the adapter is asked to join it.
 TEST_F(TarveloCli, WpaNetworksAreShownAsSuchAndRefused) {
     const std::string documented = jsondoc::readJsonDoc()["scan"]["networks[].security"].meaning;
     json rows = scanRows({"--view", "ap"});
-    const std::map<std::string, std::string> kinds = {{"Harbour", "none"},
-                                                      {"Quayside", "wep"},
-                                                      {"Lighthouse", "wpa"},
-                                                      {"Pier 7", "wep"},
-                                                      {"Boathouse", "none"}};
+    const std::map<std::string, std::string> kinds = {
+        {"Harbour", "none"},       {"Quayside", "wep"},   {"Lighthouse", "wpa"},
+        {"Pier 7", "wep"},         {"Chandlery", "wpa2"}, {"Marina", "wpa3"},
+        {"Customs House", "wpa2"}, {"Boathouse", "none"}};
     for (const auto& [ssid, kind] : kinds) {
         ASSERT_FALSE(withSsid(rows, ssid).empty()) << ssid;
         EXPECT_EQ(withSsid(rows, ssid).at(0)["security"], kind) << ssid;
@@ -291,8 +290,8 @@ TEST_F(TarveloCli, WpaNetworksAreShownAsSuchAndRefused) {
         CliRun refused = run(args);
         EXPECT_EQ(refused.status, 1) << args.size();
         EXPECT_EQ(refused.err,
-                  "tarvelo: \"Lighthouse\" uses WPA security; this utility connects to open and "
-                  "WEP networks only.\n");
+                  "tarvelo: \"Lighthouse\" uses WPA security; this utility connects to open, WEP, "
+                  "WPA2 and WPA3 networks only.\n");
     }
     std::string state =
         testsupport::sendControlLine(adapters.file(std::string(kAdapter) + ".ctl"), "state");

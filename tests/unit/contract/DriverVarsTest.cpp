@@ -2,9 +2,13 @@
 // drivers', and nothing else taken for a variable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "contract/DriverVars.h"
+#include "contract/Passphrase.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ const CodeCase kCodes[] = {
     {VAR_EEPROM_WRITE, VarCode::EepromWrite, 2419},
     {VAR_MODEM_MESSAGE, VarCode::ModemMessage, 2420},
     {VAR_REG_DOMAIN, VarCode::RegulatoryDomain, 0x891},
+    {VAR_SET_JOIN_SECURITY, VarCode::SetJoinSecurity, 0xA10},
+    {VAR_SET_PASSPHRASE, VarCode::SetPassphrase, 0xA20},
+    {VAR_GET_ASSOC_OUTCOME, VarCode::GetAssociationOutcome, 0xA30},
 };
 
 TEST(DriverVars, EachCodeIsTheDriversNumberUnderBothNamesAndIsKnown) {
@@ -61,10 +68,50 @@ TEST(DriverVars, EachCodeIsTheDriversNumberUnderBothNamesAndIsKnown) {
 }
 
 TEST(DriverVars, NoOtherNumberIsTakenForAVariable) {
-    for (uint32_t raw : {0x0u, 0x11u, 0x60u, 0x160u, 0x892u, 2415u, 2421u, 16u + 0x10000u,
-                         0x80000190u, UINT32_MAX}) {
+    for (uint32_t raw : {0x0u, 0x11u, 0x60u, 0x160u, 0x892u, 2415u, 2421u, 0xA00u, 0xA11u, 0xA40u,
+                         16u + 0x10000u, 0x80000190u, UINT32_MAX}) {
         EXPECT_FALSE(contract::knownVarCode(raw)) << std::hex << raw;
     }
 }
+
+struct PassphraseCase {
+    const char* name;
+    std::string text;
+    bool valid;
+};
+
+class Passphrase : public ::testing::TestWithParam<PassphraseCase> {};
+
+TEST_P(Passphrase, IsValidExactlyWhenPrintableOf8To63OrHexOf64) {
+    EXPECT_EQ(contract::passphraseIsValid(GetParam().text), GetParam().valid);
+}
+
+// The record form: the same rule, and a length claim past the area never reads beyond it.
+TEST_P(Passphrase, RecordFormFollowsTheSameRule) {
+    std::array<uint8_t, varlayout::kRecordSize> record{};
+    const std::string& text = GetParam().text;
+    record[varlayout::passphrase::kLength] = static_cast<uint8_t>(text.size());
+    std::copy_n(text.begin(), std::min<size_t>(text.size(), varlayout::passphrase::kHexKeyLength),
+                record.begin() + varlayout::passphrase::kText);
+    std::string_view taken;
+    bool valid = GetParam().valid && text.size() <= varlayout::passphrase::kHexKeyLength;
+    EXPECT_EQ(contract::passphraseOfRecord(record, taken), valid);
+    if (valid) {
+        EXPECT_EQ(taken, text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Passphrase,
+    ::testing::Values(
+        PassphraseCase{"Seven", "abcdefg", false}, PassphraseCase{"Eight", "abcdefgh", true},
+        PassphraseCase{"SpacesAndTilde", "a b~c d e", true},
+        PassphraseCase{"SixtyThree", std::string(63, 'x'), true},
+        PassphraseCase{"SixtyFourNotHex", std::string(63, 'f') + "g", false},
+        PassphraseCase{"SixtyFourHex", std::string(32, 'a') + std::string(32, '9'), true},
+        PassphraseCase{"SixtyFive", std::string(65, 'a'), false},
+        PassphraseCase{"ControlByte", "abcdefgh\n", false},
+        PassphraseCase{"NonAscii", "abcdefgh\xc3\xa9", false}, PassphraseCase{"Empty", "", false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -371,6 +371,39 @@ TEST(Nl80211Driver, VariablesWithoutALinuxSourceAreRefused) {
     EXPECT_FALSE(rig.driver().readTrace(trace, sizeof(trace), written));
 }
 
+// Joining WPA networks needs a supplicant: a WPA kind and a passphrase are refused (saying so
+// once), the passphrase is never given back, the legacy kind is taken, and the outcome tells
+// whether the card is in a cell.
+TEST(Nl80211Driver, WpaJoinsAreRefusedAndThePassphraseIsNotEchoed) {
+    DriverRig rig;
+    for (uint32_t kind :
+         {varlayout::joinsecurity::kWpa2Personal, varlayout::joinsecurity::kWpa3Personal,
+          varlayout::joinsecurity::kWpa2Wpa3Personal}) {
+        EXPECT_EQ(rig.ask(Record(VarCode::SetJoinSecurity).u32(varlayout::kValue, kind)).status(),
+                  OidStatus::InvalidValue);
+    }
+    EXPECT_EQ(rig.ask(Record(VarCode::SetJoinSecurity)).status(), OidStatus::Accepted);
+    Record passphrase(VarCode::SetPassphrase);
+    const std::string secret = "canary-passphrase";
+    passphrase.bytes[varlayout::passphrase::kLength] = static_cast<uint8_t>(secret.size());
+    std::memcpy(passphrase.data() + varlayout::passphrase::kText, secret.data(), secret.size());
+    Record answer = rig.ask(passphrase);
+    EXPECT_EQ(answer.status(), OidStatus::InvalidValue);
+    EXPECT_EQ(std::string(answer.bytes.begin(), answer.bytes.end()).find("canary"),
+              std::string::npos);
+    EXPECT_EQ(rig.notices.size(), 1u);
+    EXPECT_TRUE(rig.transport.sent(NL80211_CMD_CONNECT).empty());
+
+    Record idle = rig.ask(VarCode::GetAssociationOutcome);
+    EXPECT_EQ(idle.status(), OidStatus::Accepted);
+    EXPECT_EQ(idle.u32(varlayout::assocoutcome::kOutcome), varlayout::assocoutcome::kNone);
+    DriverRig associated;
+    associated.transport.answer(NL80211_CMD_GET_SCAN,
+                                {bssReply(homeNetwork(2437, NL80211_BSS_STATUS_ASSOCIATED))});
+    EXPECT_EQ(associated.ask(VarCode::GetAssociationOutcome).u32(varlayout::assocoutcome::kOutcome),
+              varlayout::assocoutcome::kAssociated);
+}
+
 TEST(Nl80211Driver, PowerSaveAndHostFacts) {
     DriverRig rig;
     rig.transport.answer(NL80211_CMD_GET_POWER_SAVE, {powerSaveReply(false)});

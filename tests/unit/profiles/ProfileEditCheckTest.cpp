@@ -28,6 +28,13 @@ ProfileSecurityEdit wep(const std::string& digits, int lengthCode, int activeKey
     return edit;
 }
 
+ProfileSecurityEdit wpa(const std::string& passphrase) {
+    ProfileSecurityEdit edit;
+    edit.wpaSecurity = 1;
+    edit.passphrase = passphrase;
+    return edit;
+}
+
 struct EditCase {
     const char* label;
     ProfileGeneralEdit general;
@@ -43,10 +50,24 @@ TEST(ProfileEditCheck, TheFirstFailingCheckInTheEditorsOrder) {
     const std::string key2 =
         "Key 2 is not a complete WEP key: a key is 10 hexadecimal digits (0-9, A-F) for 64 bits, "
         "or 26 for 128 bits.";
+    const std::string passphrase =
+        "A passphrase is 8 to 63 printable ASCII characters, or 64 hexadecimal digits.";
+    ProfileSecurityEdit wpaOverWep = wpa("long enough");
+    wpaOverWep.secType = kWep;
     ProfileSecurityEdit otherKeyShort = wep(shortKey, 0, -1);
     otherKeyShort.keys[3] = "0123";
     const EditCase cases[] = {
         {"open network", general("Home", "Net"), {}, ProfileEditFault::None, ""},
+        {"wpa passphrase", general("Home", "Net"), wpa("eight ch"), ProfileEditFault::None, ""},
+        {"wpa hex key", general("Home", "Net"), wpa(std::string(64, 'F')), ProfileEditFault::None,
+         ""},
+        {"wpa passphrase too short", general("Home", "Net"), wpa("seven c"),
+         ProfileEditFault::Passphrase, passphrase},
+        {"wpa passphrase too long", general("Home", "Net"), wpa(std::string(64, 'g')),
+         ProfileEditFault::Passphrase, passphrase},
+        {"wpa without passphrase", general("Home", "Net"), wpa(""), ProfileEditFault::Passphrase,
+         passphrase},
+        {"wpa ignores WEP keys", general("Home", "Net"), wpaOverWep, ProfileEditFault::None, ""},
         {"64-bit key", general("Home", "Net"), wep(shortKey, 0), ProfileEditFault::None, ""},
         {"128-bit key", general("Home", "Net"), wep(longKey, 1), ProfileEditFault::None, ""},
         {"name before all", general("", ""), wep("", 0), ProfileEditFault::ProfileName,

@@ -241,3 +241,68 @@ TEST_F(ProfileTest, ProfileWritesLeaveTheOtherApplicationValuesAlone) {
     }
     EXPECT_NE(fileText().find(others), std::string::npos);
 }
+
+// A WPA profile: its kind and passphrase in values of their own, the passphrase protected like
+// the keys, SecType none for the programs that read only that.
+TEST_F(ProfileTest, AWpaProfileKeepsItsKindAndItsPassphraseProtected) {
+    const std::string canary = "canary passphrase 7f3a";
+    DebugCapture debug;
+    CProfile profile(context, "Profile 0", false);
+    fillSettings(profile);
+    profile.SecType = 0;
+    profile.WpaSecurity = ProfileFields::kWpa3;
+    profile.Passphrase = canary;
+    profile.Save(true);
+
+    EXPECT_EQ(*stored("Profile 0", "WpaSecurity"), RegistryValue::fromDword(2));
+    EXPECT_EQ(*stored("Profile 0", "SecType"), RegistryValue::fromDword(0));
+    EXPECT_EQ(stored("Profile 0", "Passphrase")->type, RegistryValueType::Binary);
+    for (const std::string& form : clearForms(canary)) {
+        EXPECT_EQ(fileText().find(form), std::string::npos) << form;
+        EXPECT_EQ(debug.text().find(form), std::string::npos) << form;
+    }
+    CProfile reloaded(context, "Profile 0", true);
+    EXPECT_EQ(static_cast<ProfileFields&>(reloaded), static_cast<ProfileFields&>(profile));
+
+    // Back to WEP: the values stay, saying none, and no passphrase is left behind.
+    reloaded.WpaSecurity = ProfileFields::kWpaNone;
+    reloaded.Passphrase.clear();
+    reloaded.Save(false);
+    EXPECT_EQ(*stored("Profile 0", "WpaSecurity"), RegistryValue::fromDword(0));
+    EXPECT_EQ(*stored("Profile 0", "Passphrase"), RegistryValue::fromString(""));
+}
+
+// A store written before WPA existed loads as it was and is written back with the same values
+// and nothing beside them.
+TEST_F(ProfileTest, AnOlderStoreIsWrittenBackWithTheSameValuesOnly) {
+    std::string values =
+        "\"ProfName\"=\"Old\"\n\"NetName\"=\"OldNet\"\n\"NetMode\"=dword:00000001\n"
+        "\"SecType\"=dword:00000001\n\"ActiveSecKey\"=dword:00000000\n"
+        "\"Sec Key 0\"=\"0A1B2C3D4E\"\n\"Priority\"=dword:00000003\n";
+    import(block("Profile 0", values));
+    CProfile profile(context, "Profile 0", true);
+    EXPECT_EQ(profile.WpaSecurity, ProfileFields::kWpaNone);
+    EXPECT_EQ(profile.Passphrase, "");
+    EXPECT_EQ(profile.SecKey[0], "0A1B2C3D4E");
+    profile.Save(false);
+
+    CProfile reloaded(context, "Profile 0", true);
+    EXPECT_EQ(static_cast<ProfileFields&>(reloaded), static_cast<ProfileFields&>(profile));
+    EXPECT_EQ(stored("Profile 0", "WpaSecurity"), nullptr);
+    EXPECT_EQ(stored("Profile 0", "Passphrase"), nullptr);
+}
+
+TEST_F(ProfileTest, AClearPassphraseLoadsAndIsStoredProtected) {
+    import(block("Profile 0",
+                 "\"ProfName\"=\"Hand\"\n\"WpaSecurity\"=dword:00000001\n"
+                 "\"Passphrase\"=\"typed by hand\"\n"));
+    CProfile profile(context, "Profile 0", true);
+    EXPECT_EQ(profile.WpaSecurity, ProfileFields::kWpa2);
+    EXPECT_EQ(profile.Passphrase, "typed by hand");
+    EXPECT_TRUE(profile.HasClearStoredKey());
+    profile.ProtectStoredKeys();
+    EXPECT_FALSE(profile.HasClearStoredKey());
+    EXPECT_EQ(stored("Profile 0", "Passphrase")->type, RegistryValueType::Binary);
+    EXPECT_EQ(fileText().find("typed by hand"), std::string::npos);
+    EXPECT_EQ(CProfile(context, "Profile 0", true).Passphrase, "typed by hand");
+}

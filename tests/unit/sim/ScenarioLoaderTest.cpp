@@ -42,7 +42,8 @@ TEST(ScenarioLoader, TheDefaultWorldHasWhatTheUtilityShows) {
 
     size_t on24 = 0, on5 = 0;
     std::map<std::string, std::set<int>> channelsByName;
-    bool wep = false, adHoc = false;
+    bool wep = false, adHoc = false, hidden = false;
+    std::set<sim::WpaKind> wpaKinds;
     std::set<std::string> bands;
     for (const auto& cell : scenario.cells) {
         EXPECT_TRUE(domain.allows(cell.channel)) << cell.id;
@@ -50,6 +51,9 @@ TEST(ScenarioLoader, TheDefaultWorldHasWhatTheUtilityShows) {
         channelsByName[cell.ssid].insert(cell.channel);
         wep = wep || cell.security == sim::Security::Wep;
         adHoc = adHoc || cell.adHoc;
+        hidden = hidden || cell.hidden;
+        wpaKinds.insert(cell.wpa);
+        EXPECT_EQ(cell.wpa != sim::WpaKind::None, !cell.passphrase.empty()) << cell.id;
         int s = cell.signalDbm;
         bands.insert(s >= -67 ? "excellent" : s >= -71 ? "good" : s >= -81 ? "fair" : "poor");
         EXPECT_GT(cell.driftDb, 0) << cell.id;
@@ -62,6 +66,9 @@ TEST(ScenarioLoader, TheDefaultWorldHasWhatTheUtilityShows) {
     })) << "one name on three channels";
     EXPECT_TRUE(wep);
     EXPECT_TRUE(adHoc);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(wpaKinds, (std::set<sim::WpaKind>{sim::WpaKind::None, sim::WpaKind::Wpa2,
+                                                sim::WpaKind::Wpa3, sim::WpaKind::Wpa2Wpa3}));
     EXPECT_EQ(bands, (std::set<std::string>{"excellent", "good", "fair", "poor"}));
     EXPECT_GT(scenario.traffic.rxKilobytesPerSecond, 0);
     EXPECT_GT(scenario.traffic.txKilobytesPerSecond, 0);
@@ -104,6 +111,27 @@ constexpr Fault kFaults[] = {
      "\"signalDbm\": -50,\n\"security\": \"wep\", \"keys\": [\n\"123456789\"]}]}",
      3, "10 or 26 hexadecimal digits"},
     {"bad mac", "{\"adapter\": {\n\"mac\": \"00:11:22:33:44\"}}", 2, "not a MAC address"},
+    {"wpa without passphrase",
+     "{\"cells\": [\n{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50, \"security\": \"wpa3\"}]}",
+     2, "a WPA cell needs a passphrase"},
+    {"short passphrase",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50, \"security\": \"wpa2\",\n\"passphrase\": \"seven77\"}]}",
+     2, "8 to 63 printable ASCII characters"},
+    {"passphrase of an open cell",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50,\n\"passphrase\": \"long enough\"}]}",
+     2, "only a WPA cell has a passphrase"},
+    {"keys of a wpa cell",
+     "{\"cells\": [\n{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50, \"security\": \"wpa2\", \"passphrase\": \"long enough\", "
+     "\"keys\": [\"1A2B3C4D5E\"]}]}",
+     2, "a WPA cell has a passphrase, not keys"},
+    {"hidden not a bool",
+     "{\"cells\": [{\"ssid\": \"a\", \"bssid\": \"00:11:22:33:44:55\", \"channel\": 6, "
+     "\"signalDbm\": -50,\n\"hidden\": 1}]}",
+     2, "true or false"},
     {"group mac", "{\"adapter\": {\n\"mac\": \"01:11:22:33:44:55\"}}", 2, "group address"},
     {"domain", "{\"adapter\": {\"regulatoryDomain\":\n 17}}", 2, "not a regulatory domain code"},
     {"long ssid",

@@ -89,13 +89,16 @@ TEST_F(SiteTest, TheSecurityKindByteDecidesOverThePrivacyByte) {
         bool privacy;
         int secType;  // what a profile made from the station holds
         const char* shown;
-        bool wpa;
+        bool wpa;         // WPA (TKIP), which no profile joins
+        int wpaSecurity;  // WPA2 and WPA3 are joined with WPA2/WPA3
     };
     const std::vector<Case> cases = {
-        {0, false, 0, "None", false}, {0, true, 1, "WEP", false},   {1, false, 0, "None", false},
-        {1, true, 0, "None", false},  {2, true, 1, "WEP", false},   {3, true, 1, "WPA", true},
-        {4, true, 1, "WPA2", true},   {5, true, 1, "WPA3", true},   {5, false, 1, "WPA3", true},
-        {6, true, 1, "WEP", false},   {9, false, 0, "None", false}, {255, true, 1, "WEP", false},
+        {0, false, 0, "None", false, 0}, {0, true, 1, "WEP", false, 0},
+        {1, false, 0, "None", false, 0}, {1, true, 0, "None", false, 0},
+        {2, true, 1, "WEP", false, 0},   {3, true, 1, "WPA", true, 0},
+        {4, true, 0, "WPA2", false, 3},  {5, true, 0, "WPA3", false, 3},
+        {5, false, 0, "WPA3", false, 3}, {6, true, 1, "WEP", false, 0},
+        {9, false, 0, "None", false, 0}, {255, true, 1, "WEP", false, 0},
     };
     std::vector<ScanEntrySpec> entries;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -113,17 +116,19 @@ TEST_F(SiteTest, TheSecurityKindByteDecidesOverThePrivacyByte) {
         EXPECT_EQ(station->SecType, c.secType) << what;
         EXPECT_EQ(list.ColumnText(CSiteList::kSecurityColumn, *station), c.shown) << what;
         EXPECT_EQ(station->UsesWpa(), c.wpa) << what;
+        EXPECT_EQ(station->WpaSecurity, c.wpaSecurity) << what;
+        EXPECT_EQ(CSiteActions::NeedsPassphrasePrompt(*station), c.wpaSecurity != 0) << what;
         // A copy made for a connect keeps what the scan said.
         CStation copy(world.app.Profiles(), world.app.Link(), station, &station->m_macText, 0);
         EXPECT_EQ(copy.UsesWpa(), c.wpa) << what;
     }
 }
 
-// No connect, profile or adapter change for a WPA network: the profiles hold WEP keys only.
+// No connect, profile or adapter change for a WPA (TKIP) network: no profile joins it.
 TEST_F(SiteTest, WpaNetworksAreRefusedBeforeAnyRequest) {
     addProfile("Lighthouse", true);
     hearOnly({withKind(ap("Lighthouse", 36, -63, 0x24, 1, true), 3),
-              withKind(ap("Tide\x1bwater", 9, -70, 9, 2, true), 4)});
+              withKind(ap("Tide\x1bwater", 9, -70, 9, 2, true), 3)});
     CStation* lighthouse = stations().Lookup("Lighthouse;36");
     CStation* tidewater = stations().Lookup("Tide\x1bwater;9");
     ASSERT_NE(lighthouse, nullptr);
@@ -141,12 +146,13 @@ TEST_F(SiteTest, WpaNetworksAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(profiles().Profiles().size(), profileCount);
     EXPECT_EQ(stations().ConnectedKey(), "");
     const std::string lighthouseText =
-        "\"Lighthouse\" uses WPA security; this utility connects to open and WEP networks only.";
+        "\"Lighthouse\" uses WPA security; this utility connects to open, WEP, WPA2 and WPA3 "
+        "networks only.";
     EXPECT_EQ(world.messages.texts(),
               (std::vector<std::string>{
                   lighthouseText,
-                  "\"Tide\\x1bwater\" uses WPA2 security; this utility connects to open and WEP "
-                  "networks only.",
+                  "\"Tide\\x1bwater\" uses WPA security; this utility connects to open, WEP, WPA2 "
+                  "and WPA3 networks only.",
                   lighthouseText}));
 }
 

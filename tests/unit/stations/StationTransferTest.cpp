@@ -81,6 +81,7 @@ struct OrderCase {
     int activeKey;
     TransferMode mode;
     std::vector<uint32_t> codes;
+    int wpaSecurity = ProfileFields::kWpaNone;
 };
 
 void PrintTo(const OrderCase& c, std::ostream* out) {
@@ -97,6 +98,8 @@ TEST_P(TransferOrder, SendsItsVariablesInTheFixedOrder) {
     source->SecType = c.secType;
     source->ActiveSecKey = c.activeKey;
     source->SecKey[2] = "1A2B3C4D5E";
+    source->WpaSecurity = c.wpaSecurity;
+    source->Passphrase = "a passphrase";
     auto station = fromProfile(*source);
 
     EXPECT_EQ(exchangedCodes(*station, c.mode), c.codes);
@@ -127,6 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{
             "SecurityWithKey", true, 1, 2, TRANSFER_SECURITY, {VAR_SET_SECURITY, VAR_WEP_KEY}},
         OrderCase{"SecurityOpen", true, 0, -1, TRANSFER_SECURITY, {VAR_SET_SECURITY}},
+        OrderCase{"ConnectWpaAfterTheSecurity",
+                  true,
+                  0,
+                  -1,
+                  TRANSFER_CONNECT,
+                  {VAR_SET_NETWORK_MODE, VAR_SET_CONNECT_OPTION, VAR_SET_SSID, VAR_SET_SECURITY,
+                   VAR_SET_JOIN_SECURITY, VAR_SET_PASSPHRASE},
+                  ProfileFields::kWpa3},
+        OrderCase{"SecurityWpa",
+                  true,
+                  0,
+                  -1,
+                  TRANSFER_SECURITY,
+                  {VAR_SET_SECURITY, VAR_SET_JOIN_SECURITY, VAR_SET_PASSPHRASE},
+                  ProfileFields::kWpa2},
+        OrderCase{"ReadWpaAsksNothingNew",
+                  true,
+                  0,
+                  -1,
+                  TRANSFER_READ,
+                  {VAR_GET_NETWORK_MODE, VAR_GET_CONNECT_OPTION, VAR_GET_SSID, VAR_GET_CHANNEL,
+                   VAR_GET_SECURITY},
+                  ProfileFields::kWpa2Wpa3},
         OrderCase{"ReadInfrastructureWep",
                   true,
                   1,
@@ -135,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {VAR_GET_NETWORK_MODE, VAR_GET_CONNECT_OPTION, VAR_GET_SSID, VAR_GET_CHANNEL,
                    VAR_GET_SECURITY, VAR_WEP_KEY}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StationTransferTest, WpaConnectCarriesTheKindAndThePassphrase) {
+    auto source = profile();
+    source->WpaSecurity = ProfileFields::kWpa2Wpa3;
+    source->Passphrase = std::string(64, 'c');
+    auto station = fromProfile(*source);
+    ASSERT_TRUE(station->Transfer(TRANSFER_CONNECT));
+    const OidRequest* kind = sentWithCode(VAR_SET_JOIN_SECURITY);
+    const OidRequest* passphrase = sentWithCode(VAR_SET_PASSPHRASE);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(passphrase, nullptr);
+    EXPECT_EQ(record::loadU32<varlayout::joinsecurity::kKind>(*kind), 3u);
+    EXPECT_EQ(record::loadU32<varlayout::security::kMode>(*sentWithCode(VAR_SET_SECURITY)), 0u);
+    EXPECT_EQ(record::loadU8<varlayout::passphrase::kLength>(*passphrase), 64);
+    auto text = record::field<varlayout::passphrase::kText, 64>(*passphrase);
+    EXPECT_EQ(std::string(text.begin(), text.end()), std::string(64, 'c'));
+}
 
 TEST_F(StationTransferTest, AdHocWepConnectCarriesTheStationsValues) {
     auto source = profile();
