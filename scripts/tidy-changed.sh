@@ -96,11 +96,19 @@ if [ ${#units[@]} -eq 0 ]; then
   echo "clang-tidy: no compiled C or C++ file changed since $(git rev-parse --short "$base")"
   exit 0
 fi
+# The build's commands as clang-tidy can take them: without GCC's precompiled headers, which
+# clang cannot read (each source includes what it needs itself), and quiet about GCC's own
+# warning options.
+commands=$(mktemp -d)
+trap 'rm -rf "$commands"' EXIT
+sed -e 's# -Winvalid-pch##g' -e 's# -include [^ "]*/cmake_pch\.hxx##g' "$database" \
+  >"$commands/compile_commands.json"
 # Findings in the project's own headers too, not in the generated ones of the build folders.
 folders=$(git ls-files '*.h' | grep / | cut -d/ -f1 | sort -u | paste -sd'|')
 echo "clang-tidy: ${#units[@]} file(s) changed since $(git rev-parse --short "$base")"
 if ! printf '%s\n' "${!units[@]}" | sort |
-  xargs -d '\n' -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet \
+  xargs -d '\n' -P "$(nproc)" -n 1 clang-tidy -p "$commands" --quiet \
+    --extra-arg=-Wno-unknown-warning-option \
     --header-filter="^$root/($folders)/" 2> >(grep -v -E '^[0-9]+ warnings? generated\.$' >&2)
 then
   echo "clang-tidy: findings above (.clang-tidy lists the checks; NOLINT(check) with the reason" \

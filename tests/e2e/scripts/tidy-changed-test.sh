@@ -15,9 +15,19 @@ mkdir -p "$work/bin"
 cat >"$work/bin/clang-tidy" <<'TIDY'
 #!/usr/bin/env bash
 status=0
+after_p=0
 for argument in "$@"; do
-  case $argument in -*) continue ;; esac
-  [ "$argument" = build ] && continue
+  # -p names the folder of the compile commands, not a file to check.
+  if [ $after_p = 1 ]; then
+    after_p=0
+    # GCC's precompiled headers are not for clang: the commands must come without them.
+    if grep -q cmake_pch "$argument/compile_commands.json"; then
+      echo "clang-tidy was handed GCC's precompiled header"
+      exit 3
+    fi
+    continue
+  fi
+  case $argument in -p) after_p=1; continue ;; -*) continue ;; esac
   echo "$argument" >>"$TIDY_LOG"
   if grep -q finding "$argument"; then echo "$argument:1:1: warning: a finding"; status=1; fi
 done
@@ -40,8 +50,8 @@ echo 'build/' >.gitignore
 database() {
   local dir=$1 file separator='['
   for file in lib/src/Thing.cpp app/main.cpp app/Other.cpp; do
-    printf '%s\n{ "directory": "%s/build", "command": "c++ -c %s", "file": "%s" }' \
-      "$separator" "$dir" "$dir/$file" "$dir/$file"
+    printf '%s\n{ "directory": "%s/build", "command": "c++ -Winvalid-pch -include %s/build/x.dir/cmake_pch.hxx -c %s", "file": "%s" }' \
+      "$separator" "$dir" "$dir" "$dir/$file" "$dir/$file"
     separator=,
   done >"$dir/build/compile_commands.json"
   echo ']' >>"$dir/build/compile_commands.json"
